@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -84,6 +85,16 @@ class DemoTerminalTest : public testing_support::LockAppTest {
             const auto done = session->run(line);
             ASSERT_TRUE(done.ok) << line << ": " << done.error << "\n" << session->dump();
         }
+    }
+    // The application killed, `meanwhile` done to the phone, and the application opened again.
+    void relaunchAfter(const std::function<void()>& meanwhile) {
+        session.reset();
+        application_life::end();
+        meanwhile();
+        application_life::launch();
+        session = std::make_unique<TerminalSession>();
+        session->demo = demo.get();
+        run({"wait 1.5"});
     }
     void ownerSignsIn() {
         run(signIn(DemoEnvironment::kMobile, DemoEnvironment::kPassword, "院门"));

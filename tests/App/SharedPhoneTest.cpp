@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Foundation/Environment.h"
 #include "Platform/Foundation/Preferences.h"
 #include "Platform/Services/FeedbackClient.h"
 #include "tests/App/DemoTerminalTest.h"
@@ -140,6 +142,33 @@ TEST_F(SharedPhoneTest, QuittingUnderTheSignOutsAlertLeavesNothingOfTheAccount) 
     EXPECT_FALSE(session->driver().exists("设备列表")) << session->dump();
     installerSignsIn();
     EXPECT_FALSE(session->driver().exists("前门")) << session->dump();
+}
+
+// The installer's preferences and secure store beside the owner's documents (files restored or swapped
+// while the application was closed): an offline launch lists none of the owner's locks, and the next
+// reply lists the installer's own.
+TEST_F(SharedPhoneTest, AnotherAccountsDocumentsShowNoneOfItsLocks) {
+    namespace fs = std::filesystem;
+    const auto documents = platform::Paths::documents();
+    const auto ownersDocuments = home() / "owners-documents";
+    ownerSignsIn();
+    relaunchAfter([&] { fs::copy(documents, ownersDocuments, fs::copy_options::recursive); });
+    run({"wait-for 院门", "tap 院门", "wait-for unlockButton"});
+    run(signOut(false));
+
+    installerSignsIn();
+    run({"network off"});
+    relaunchAfter([&] {
+        fs::remove_all(documents);
+        fs::rename(ownersDocuments, documents);
+    });
+    run({"wait 5"});
+    const auto offline = session->dump();
+    for (const char* owners : {"前门", "侧门"})
+        EXPECT_EQ(offline.find(owners), std::string::npos) << owners << " in\n" << offline;
+
+    run({"network on", "relaunch", "wait-for unlockButton"});
+    EXPECT_EQ(session->dump().find("前门"), std::string::npos) << session->dump();
 }
 
 // A session the service has ended while the application was closed: refused once at the relaunch by

@@ -10,6 +10,7 @@
 #include "Classes/Core/Screens/ScreenMakers.h"
 #include "Classes/Core/StatisticsHelper.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
+#include "Classes/Core/Store/StoreScopes.h"
 #include "Platform/Foundation/Json.h"
 #include "Platform/Services/PushClient.h"
 #include "Utils/ServiceURL.h"
@@ -73,6 +74,8 @@ void LaunchModel::launchFinshWithRootViewController(Completion completion) {
         completion(loginScreen(), nullptr);
         return;
     }
+    // The database may hold another account's tables (its files restored or swapped): never shown.
+    store::claimFor(*nonEmpty("userId"));
     const auto state = SaveUserDataHelp::readUserText("tokeState");
     if (!state || state->empty()) {
         completion(loginScreen(), lockList());

@@ -8,6 +8,7 @@
 #include "Classes/Core/ScreenServices.h"
 #include "Classes/Core/StatisticsHelper.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
+#include "Classes/Core/Store/StoreScopes.h"
 #include "Platform/Foundation/Json.h"
 #include "Platform/Foundation/Registry.h"
 #include "Platform/Foundation/PhoneClock.h"
@@ -127,6 +128,8 @@ void TokenVaild::signedInAs(const std::optional<std::string>& userId) {
         SaveUserDataHelp::saveUserMessage(state, "tokeState");
     }
     SaveUserDataHelp::saveUserMessage(userId, SaveUserDataHelp::kDataOwnerKey);
+    // The prior account's tables went above; those of files restored or swapped go here.
+    if (userId) store::claimFor(*userId);
 }
 
 std::function<void()> TokenVaild::dropOfCurrentSession() {

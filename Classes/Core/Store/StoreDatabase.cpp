@@ -111,20 +111,30 @@ StoreDatabase::~StoreDatabase() {
     close();
 }
 
+namespace {
+
+// What no retry mends: the file is not a database, or its pages contradict each other.
+bool isDamage(const std::exception& e) {
+    const auto* error = dynamic_cast<const SQLite::Exception*>(&e);
+    if (!error) return false;
+    const int code = error->getErrorCode() & 0xff;
+    return code == SQLITE_NOTADB || code == SQLITE_CORRUPT;
+}
+
+}  // namespace
+
 bool StoreDatabase::open() {
     std::lock_guard lock(mutex_);
     if (db_) return true;
     try {
-        if (readOnly_) {
-            db_ = std::make_unique<SQLite::Database>(path_, SQLite::OPEN_READONLY);
-        } else {
-            // The file holds the user's locks and commands: only the user may read it, from the
-            // moment it exists (SQLite takes an empty file as an empty database).
-            int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
-            if (fd >= 0) ::close(fd);
-            // Through the phone's disk, which may be full or unwritable (Platform/Foundation/Disk.h).
-            db_ = std::make_unique<SQLite::Database>(path_, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, 0,
-                                                     platform::sqliteVfs());
+        connect();
+        if (!readOnly_) {
+            // Its tables are the service's, cached: a file that is not a database, or is malformed, would
+            // fail every statement for good, so it goes and the next replies fill a new one.
+            if (const auto damage = damageOf()) {
+                discard(*damage);
+                connect();
+            }
             // A write-ahead log without a sync per commit: records are inserted one by one. A full disk
             // may refuse the log (a removal there left a rollback journal, inPlace): the file is read
             // all the same, and the next opening tries again.
@@ -145,6 +155,49 @@ bool StoreDatabase::open() {
         db_.reset();
         return false;
     }
+}
+
+void StoreDatabase::connect() {
+    if (readOnly_) {
+        db_ = std::make_unique<SQLite::Database>(path_, SQLite::OPEN_READONLY);
+        return;
+    }
+    // The file holds the user's locks and commands: only the user may read it, from the moment it
+    // exists (SQLite takes an empty file as an empty database).
+    int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd >= 0) ::close(fd);
+    // Through the phone's disk, which may be full or unwritable (Platform/Foundation/Disk.h).
+    db_ = std::make_unique<SQLite::Database>(path_, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, 0,
+                                             platform::sqliteVfs());
+}
+
+std::optional<std::string> StoreDatabase::damageOf() {
+    try {
+        SQLite::Statement check(*db_, "PRAGMA quick_check(1)");
+        if (!check.executeStep()) return std::nullopt;
+        auto verdict = check.getColumn(0).getString();
+        if (verdict == "ok") return std::nullopt;
+        return verdict;
+    } catch (const std::exception& e) {
+        // A busy file, a disk that refuses a read, are no damage: they may pass.
+        if (isDamage(e)) return e.what();
+        return std::nullopt;
+    }
+}
+
+bool StoreDatabase::discard(const std::string& damage) {
+    cache_.clear();
+    db_.reset();
+    // Its log and journal first: a log left over would be played into the new file.
+    bool removed = true;
+    for (const char* suffix : {"-wal", "-shm", "-journal"})
+        removed = platform::removeAll(path_.string() + suffix) && removed;
+    removed = removed && platform::removeAll(path_);
+    if (removed)
+        spdlog::warn("SQLite: {} is damaged ({}): removed, and made anew", path_.string(), damage);
+    else
+        spdlog::error("SQLite: {} is damaged ({}) and could not be removed", path_.string(), damage);
+    return removed;
 }
 
 std::string StoreDatabase::lastErrorMessage() const {

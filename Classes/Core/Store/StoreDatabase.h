@@ -71,7 +71,8 @@ class StoreDatabase : public std::enable_shared_from_this<StoreDatabase> {
     ~StoreDatabase();
 
     // Opens the file (a read-write one is created when missing, with mode 0600). An open
-    // database stays open and answers true.
+    // database stays open and answers true. A read-write file that is not a database, or is
+    // malformed, is removed with its log and made anew, logged.
     bool open();
     bool isOpen() const;
     void close();
@@ -113,6 +114,11 @@ class StoreDatabase : public std::enable_shared_from_this<StoreDatabase> {
 
   private:
     StoreDatabase(std::filesystem::path path, bool readOnly);
+    void connect();
+    // What a check of every page found wrong, when the file is not a database or is malformed.
+    std::optional<std::string> damageOf();
+    // Closes the connection and removes the file with its log; false when something stayed.
+    bool discard(const std::string& damage);
     std::shared_ptr<SQLite::Statement> prepare(const std::string& sql, const SqlArgs& args);
     void fail(const std::string& sql, const std::exception& e);
     bool setJournalMode(const std::string& mode);

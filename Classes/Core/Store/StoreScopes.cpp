@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 
 #include "Classes/Core/Store/KXDBManager.h"
 #include "Platform/Foundation/Disk.h"
@@ -73,11 +74,15 @@ std::optional<Scope> scopeOf(Kind kind, std::string_view name) {
     return namedScope(kind, name);
 }
 
-bool wipe(Scope scope) {
+namespace {
+
+// Removes each chosen entry by its kind, but those their owners start afresh and the files holding
+// entries; false when something stayed.
+bool removeChosen(const std::function<bool(const Entry&)>& chosen) {
     bool removed = true;
     std::vector<const Entry*> tables;
     for (const auto& entry : kEntries) {
-        if (entry.scope != scope || (entry.roles & (kOwnerRestarts | kHoldsEntries))) continue;
+        if (!chosen(entry) || (entry.roles & (kOwnerRestarts | kHoldsEntries))) continue;
         if (entry.remove ? entry.remove() : removeEntry(entry)) continue;
         if (entry.kind == Table) {
             tables.push_back(&entry);
@@ -86,9 +91,7 @@ bool wipe(Scope scope) {
         removed = false;
         spdlog::warn("store: {} stayed on the disk", entry.name);
     }
-    const auto dropsTables = [scope](const Entry& entry) {
-        return entry.kind == Table && entry.scope == scope;
-    };
+    const auto dropsTables = [&chosen](const Entry& entry) { return entry.kind == Table && chosen(entry); };
     if (!std::any_of(std::begin(kEntries), std::end(kEntries), dropsTables)) return removed;
     const auto db = KXDBManager::defaultKXDBManager()->dataBase();
     // A full disk refuses the log the room a drop takes; written over the file's own pages, it needs
@@ -104,6 +107,40 @@ bool wipe(Scope scope) {
     // application's usual end) folds nothing.
     db->foldJournal();
     return removed;
+}
+
+std::optional<std::string> tablesOwner(StoreDatabase& db) {
+    if (!db.tableExists(kOwnerTable)) return std::nullopt;
+    return db.stringForQuery(std::string("select user_id from ") + kOwnerTable + " limit 1");
+}
+
+}  // namespace
+
+bool wipe(Scope scope) {
+    return removeChosen([scope](const Entry& entry) { return entry.scope == scope; });
+}
+
+bool claimFor(const std::string& userId) {
+    const auto db = KXDBManager::defaultKXDBManager()->dataBase();
+    const auto owner = tablesOwner(*db);
+    if (owner == userId) return true;
+    const auto accounts = [](const Entry& entry) {
+        return (entry.scope == Session || entry.scope == Account) &&
+               (entry.kind == Table || (entry.roles & kOfTableRows));
+    };
+    if (std::any_of(std::begin(kEntries), std::end(kEntries), [&](const Entry& entry) {
+            return accounts(entry) && entry.kind == Table && db->tableExists(std::string(entry.name));
+        }))
+        spdlog::warn("store: the tables are {}: dropped", owner ? "another account's" : "nobody's");
+    const bool dropped = removeChosen(accounts);
+    // Named only once they are gone: a drop refused now is tried again at the next claim.
+    if (!dropped) return false;
+    const std::string table(kOwnerTable);
+    return db->inTransaction([&] {
+        return db->executeUpdate("DROP TABLE IF EXISTS " + table) &&
+               db->executeUpdate("CREATE TABLE " + table + " (user_id TEXT NOT NULL)") &&
+               db->executeUpdate("INSERT INTO " + table + " (user_id) VALUES (?)", {userId});
+    });
 }
 
 void forgetCurrentLock() {

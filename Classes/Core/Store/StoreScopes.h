@@ -51,6 +51,7 @@ enum Role : unsigned {
     kLockDetail = 2,     // a lock-details reply may write it (the home screen copies the reply's fields)
     kOwnerRestarts = 4,  // its scope's end has its owner start it afresh instead of a removal
     kHoldsEntries = 8,   // a file whose keys or tables are judged one by one, by their own entries
+    kOfTableRows = 16,   // a secret holding what its table's rows name: it goes wherever they go (claimFor)
 };
 
 struct Entry {
@@ -67,6 +68,10 @@ struct Entry {
 
 // The downloaded head images, in memory and on disk.
 bool removeWebImages();
+
+// The table of one row naming the account whose tables of the session's and the account's scope the
+// user's database holds (claimFor).
+inline constexpr const char* kOwnerTable = "TablesOwnerTableName";
 
 using enum Kind;
 using enum Scope;
@@ -98,10 +103,11 @@ inline constexpr Entry kEntries[] = {
     {Table, HFUserFirstUsedLockerDB::kTableName, Session, "the first-used lock"},
     {Table, MianViewLockerListDB::kTableName, Session, "the older lock list"},
     {Table, KeyCmdDB::kTableName, Session, "the cached open-door commands"},
-    {Secret, KeyCmdDB::kCommandsSecret, Session, "the cached open-door commands' frames, by their rows' key ids"},
+    {Secret, KeyCmdDB::kCommandsSecret, Session, "the cached open-door commands' frames, by their rows' key ids",
+     Exact, kOfTableRows},
     {Table, DeleteKeyCmdDB::kTableName, Session, "the password deletions the service queued"},
     {Secret, DeleteKeyCmdDB::kCommandsSecret, Session,
-     "the queued password deletions' frames, by their rows' lock and key ids"},
+     "the queued password deletions' frames, by their rows' lock and key ids", Exact, kOfTableRows},
     {Table, BLTCUnlockTestDB::kTableName, Session, "the test tools' unlock timings"},
 
     // The current lock, as the account sees it.
@@ -164,6 +170,8 @@ inline constexpr Entry kEntries[] = {
     {Secret, GesturePasswordStore::kGestureKey, Phone,
      "never stored: the gesture being drawn, in memory only; named so that nothing stored takes it"},
     {Table, "sqlite_sequence", Phone, "SQLite's own"},
+    {Table, kOwnerTable, Phone,
+     "whose the tables of the session and the account are, named at each sign-in and launch (claimFor)"},
     {File, "Library/Preferences/preferences.json", Phone, "the user preferences", Exact, kHoldsEntries},
     {File, "Library/Keychain/keychain.json", Phone, "the secure store", Exact, kHoldsEntries},
     {File, "Documents/lockerList.sqlite", Phone, "the user's database", Exact, kHoldsEntries},
@@ -255,6 +263,12 @@ constexpr bool lockDetailMayWrite(std::string_view key) {
 // takes it; false when something stayed (an unwritable disk, a database whose file has no room for
 // its log), each logged by name.
 bool wipe(Scope scope);
+// Before the tables are read for the account `userId` (its sign-in, a launch with its session): when
+// the user's database names another account as theirs, or none (files restored or swapped, a file of
+// an older build), its tables of the session's and the account's scope go, with what their rows name
+// in the secure store, and the database names `userId`. They are caches the service fills again; the
+// openings waiting for upload name their own accounts and stay. False, logged, when they stayed.
+bool claimFor(const std::string& userId);
 // Removes the current lock's keys.
 void forgetCurrentLock();
 // Removes what a lock's details and settings stored: each key a lock-details reply may write, and the

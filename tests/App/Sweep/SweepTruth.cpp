@@ -117,6 +117,7 @@ const std::set<std::pair<store::Kind, std::string_view>> kOutliveTheSession = {
     {store::Secret, GesturePasswordStore::kFirstTempKey},
     {store::Secret, GesturePasswordStore::kGestureKey},
     {store::Table, "sqlite_sequence"},
+    {store::Table, store::kOwnerTable},
     {store::File, "Library/Preferences/preferences.json"},
     {store::File, "Library/Keychain/keychain.json"},
     {store::File, "Documents/lockerList.sqlite"},

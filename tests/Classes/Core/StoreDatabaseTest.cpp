@@ -4,12 +4,18 @@
 
 #include <atomic>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <ostream>
+#include <string>
 #include <thread>
 
 #include "Classes/Core/Store/KXDBManager.h"
 #include "Classes/Core/Store/RecordTables.h"
 #include "Platform/Foundation/Disk.h"
 #include "Platform/Foundation/Environment.h"
+#include "tests/Classes/Core/StoreTestSupport.h"
 #include "tests/support/LockAppTest.h"
 
 namespace {
@@ -54,6 +60,102 @@ TEST_F(StoreDatabaseTest, FoldingTheJournalBackEmptiesItUnlessAReaderHoldsIt) {
     EXPECT_EQ(std::filesystem::file_size(wal), 0u);
     EXPECT_EQ(db->stringForQuery("select a from t"), "x");
 }
+
+namespace store_database_test {
+
+using store_test::Damage;
+
+void PrintTo(const std::optional<Damage>& d, std::ostream* out) {
+    *out << (d ? d->name : "Healthy");
+}
+
+// A file damaged while closed (none: a healthy one). Its tables are caches, so a read-write database
+// that is not one, or is malformed, goes with its log and is made anew, logged; a healthy one keeps its
+// rows, and a read-only one is never touched.
+// A database of a few pages at `path`, closed, then damaged as `damage` says.
+void makeDamagedFile(const std::filesystem::path& path, const std::optional<Damage>& damage) {
+    {
+        auto db = StoreDatabase::create(path);
+        EXPECT_TRUE(db->open());
+        EXPECT_TRUE(db->executeUpdate("create table old (a TEXT)"));
+        for (int i = 0; i < 200; ++i) db->executeUpdate("insert into old (a) values (?)", {std::string(100, 'x')});
+    }
+    if (!damage) return;
+    EXPECT_GT(std::filesystem::file_size(path), damage->keptBytes);
+    damage->applyTo(path);
+}
+
+std::string bytesOf(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class DamagedFileTest : public StoreDatabaseTest, public testing::WithParamInterface<std::optional<Damage>> {
+  protected:
+    std::filesystem::path damagedFile() {
+        const auto path = home() / "t.sqlite";
+        makeDamagedFile(path, GetParam());
+        return path;
+    }
+    bool damaged() const { return GetParam().has_value(); }
+};
+
+TEST_P(DamagedFileTest, AReadWriteDatabaseIsMadeAnewAndKeptOtherwise) {
+    const auto path = damagedFile();
+    store_test::LogLines log;
+    auto db = StoreDatabase::create(path);
+    ASSERT_TRUE(db->open());
+    EXPECT_EQ(db->tableExists("old"), !damaged());
+    EXPECT_FALSE(db->hadError()) << db->lastErrorMessage();
+    EXPECT_TRUE(db->executeUpdate("create table t (a TEXT)"));
+    EXPECT_TRUE(db->executeUpdate("insert into t (a) values (?)", {std::string("y")}));
+    EXPECT_EQ(db->stringForQuery("select a from t"), "y");
+    EXPECT_EQ(log.text().find("is damaged") != std::string::npos, damaged()) << log.text();
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_P(DamagedFileTest, AReadOnlyDatabaseIsNeverTouched) {
+    const auto path = damagedFile();
+    const auto before = bytesOf(path);
+    auto db = StoreDatabase::create(path, true);
+    db->open();
+    db->tableExists("old");
+    db->close();
+    EXPECT_EQ(bytesOf(path), before);
+}
+
+std::vector<std::optional<Damage>> damagesAndNone() {
+    std::vector<std::optional<Damage>> cases{std::nullopt};
+    for (auto& d : store_test::damages()) cases.emplace_back(std::move(d));
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Damages, DamagedFileTest, testing::ValuesIn(damagesAndNone()),
+                         [](const testing::TestParamInfo<std::optional<Damage>>& info) {
+                             return std::string(info.param ? info.param->name : "Healthy");
+                         });
+
+// An unwritable disk keeps the damaged file, and says so; the next opening once it takes writes mends it.
+TEST_F(StoreDatabaseTest, ADamagedFileStaysWhileTheDiskRefusesItsRemoval) {
+    const auto path = home() / "t.sqlite";
+    makeDamagedFile(path, store_test::damages().front());
+    const auto before = bytesOf(path);
+    store_test::LogLines log;
+    platform::Disk::shared().setState(platform::Disk::State::Unwritable);
+    auto db = StoreDatabase::create(path);
+    db->open();
+    EXPECT_FALSE(db->executeUpdate("create table t (a TEXT)"));
+    platform::Disk::shared().setState(platform::Disk::State::Ok);
+    EXPECT_EQ(bytesOf(path), before);
+    EXPECT_NE(log.text().find("could not be removed"), std::string::npos) << log.text();
+    db->close();
+    ASSERT_TRUE(db->open());
+    EXPECT_TRUE(db->executeUpdate("create table t (a TEXT)"));
+}
+
+}  // namespace store_database_test
 
 TEST_F(StoreDatabaseTest, CloseForgetsTheInstance) {
     auto first = KXDBManager::defaultKXDBManager();

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 
 #include "Classes/Core/Network/TokenVaild.h"
 #include "Classes/Core/Store/KXDBManager.h"
@@ -128,6 +129,53 @@ TEST_F(StoreScopesTest, ASessionsEndRemovesTheSessionsAndAnotherAccountTheAccoun
     }
     expectKeptUnless(scopes, {store::Session, store::Account});
 }
+
+// Whose the database names its tables, before the account "me" reads them: its own, another account's,
+// nobody's (an older build's file), or a mark it cannot read.
+enum class Mark { Mine, Another, None, Unreadable };
+
+struct ClaimCase {
+    const char* name;
+    Mark mark;
+};
+
+void PrintTo(const ClaimCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ClaimTest : public StoreScopesTest, public testing::WithParamInterface<ClaimCase> {};
+
+// The session's and the account's tables, with what their rows name in the secure store, stay for
+// their own account alone; everything else stays whatever the mark, and the tables are then "me"'s.
+TEST_P(ClaimTest, KeepsTheTablesOfTheAccountTheyNameAlone) {
+    const auto mark = GetParam().mark;
+    if (mark == Mark::Mine) ASSERT_TRUE(store::claimFor("me"));
+    if (mark == Mark::Another) ASSERT_TRUE(store::claimFor("someone else"));
+    fillEveryEntry();
+    if (mark == Mark::None) ASSERT_TRUE(db()->executeUpdate(std::string("DROP TABLE ") + store::kOwnerTable));
+    const auto goes = [mark](const store::Entry& entry) {
+        return mark != Mark::Mine && (entry.scope == store::Session || entry.scope == store::Account) &&
+               (entry.kind == store::Table || (entry.roles & store::kOfTableRows));
+    };
+    EXPECT_TRUE(store::claimFor("me"));
+    for (const auto& entry : store::kEntries)
+        if (writable(entry)) EXPECT_EQ(present(entry), !goes(entry)) << entry.name;
+
+    fillEveryEntry();
+    EXPECT_TRUE(store::claimFor("me"));
+    for (const auto& entry : store::kEntries)
+        if (writable(entry)) EXPECT_TRUE(present(entry)) << entry.name;
+}
+
+const ClaimCase kClaims[] = {
+    {"Mine", Mark::Mine},
+    {"Another", Mark::Another},
+    {"None", Mark::None},
+    {"Unreadable", Mark::Unreadable},
+};
+
+INSTANTIATE_TEST_SUITE_P(Marks, ClaimTest, testing::ValuesIn(kClaims),
+                         [](const testing::TestParamInfo<ClaimCase>& info) { return info.param.name; });
 
 // A wipe leaves no copy of what it removed in the database's files, the log and its index included,
 // whatever the SQLite build erases on its own: read with the connection still open, as a kill leaves

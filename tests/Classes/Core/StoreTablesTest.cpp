@@ -1,12 +1,8 @@
 // The tables of "lockerList.sqlite": write, read, order and delete rules, migrations, expiry.
 
-#include <spdlog/sinks/ostream_sink.h>
-#include <spdlog/spdlog.h>
-
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <sstream>
 
 #include "Classes/Core/Store/CommandTables.h"
 #include "Classes/Core/Store/KXDBManager.h"
@@ -140,14 +136,12 @@ TEST_F(StoreTablesTest, DroppedTableComesBackEmpty) {
     EXPECT_TRUE(table.deleteTable());
     EXPECT_TRUE(HFUserLockersListDB().getAllLockers().empty());  // missing table: no rows
     // Dropping a table that is not there (a second sign-out) does nothing and warns of nothing.
-    std::ostringstream warnings;
-    auto sink = std::make_shared<spdlog::sinks::ostream_sink_st>(warnings);
-    auto& sinks = spdlog::default_logger()->sinks();
-    sinks.push_back(sink);
-    EXPECT_FALSE(table.deleteTable());
-    EXPECT_FALSE(MianViewLockerListDB().deleteTable());
-    sinks.pop_back();
-    EXPECT_EQ(warnings.str(), "");
+    {
+        store_test::LogLines warnings;
+        EXPECT_FALSE(table.deleteTable());
+        EXPECT_FALSE(MianViewLockerListDB().deleteTable());
+        EXPECT_EQ(warnings.text(), "");
+    }
     HFUserLockersListDB again;
     again.createDataBase();
     EXPECT_TRUE(again.getAllLockers().empty());
