@@ -27,7 +27,11 @@ BaseCMDVCModel::~BaseCMDVCModel() {
 }
 
 bool BaseCMDVCModel::bleAvailable() {
-    const bool available = BleService::sharedInstance()->checkBleAvailable();
+    auto ble = BleService::sharedInstance();
+    // A screen loading at launch may come before the adapter's first report. A state not settled yet
+    // is no fault to tell, nor a reason to leave: the search or connection waits for it, or tells it.
+    if (!ble->stateSettled()) return false;
+    const bool available = ble->checkBleAvailable();
     if (!available) {
         if (auto screen = currentViewController()) ScreenServices::shared().popScreen(screen);
     }

@@ -49,7 +49,8 @@ class BaseCMDVCModel : public BaseVCModel {
     // advertised.
     bool lockTypeFromCurrentLock = true;
 
-    // BleService's availability check; when unavailable the owning screen is also popped.
+    // Whether Bluetooth is on. A settled state that is not (off, unsupported, unauthorized) shows its
+    // alert and pops the owning screen; one not settled yet (BleService::stateSettled) tells nothing.
     bool bleAvailable();
     // Ignores an absent device.
     void changeCurrentLock(const BleDevicePtr& device);

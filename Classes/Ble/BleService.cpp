@@ -52,6 +52,13 @@ bool BleService::checkBleAvailable() {
     return BleServiceUtil::checkBleAvailableForState(bleCoreService_->centralManagerState());
 }
 
+bool BleService::stateSettled() {
+    if (!bleCoreService_->centralManagerStateReported()) return false;
+    const int state = bleCoreService_->centralManagerState();
+    return state != static_cast<int>(platform::bt::ManagerState::Unknown) &&
+           state != static_cast<int>(platform::bt::ManagerState::Resetting);
+}
+
 ErrorPtr BleService::errorForBleServiceCentralManagerState(int state) {
     return BleServiceUtil::errorForBleServiceCentralManagerState(state);
 }

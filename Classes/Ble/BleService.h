@@ -43,6 +43,9 @@ class BleService : public BleCoreServiceDelegate, public platform::SharedSelf<Bl
     bool checkBleAvailable();
     // The same, telling the user nothing.
     bool isPoweredOn() { return bleCoreService_->centralManager()->checkBleStatus(); }
+    // Whether the adapter has told a state it stays in: false before a new central's first report and
+    // while the state reads unknown or resetting, which the phone leaves by itself.
+    bool stateSettled();
     static platform::ErrorPtr errorForBleServiceCentralManagerState(int state);
 
     void scanMorvanesUpdateHandle(ScanHandler handler, Owner owner = nullptr);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 #include "App/AppDelegate.h"
 #include "App/ApplicationLife.h"
@@ -190,5 +191,50 @@ TEST_F(AppLaunchTest, ARelaunchStartsFromTheHomeAndNothingOfTheOldApplicationAct
     const auto paths = requestedPaths();
     EXPECT_EQ(std::count(paths.begin(), paths.end(), "blm/token/checktoken"), 1);
 }
+
+
+// A stored session the service no longer knows (its demo started afresh on the same home): the device
+// list's read answers "登录已失效，请重新登录" and the token check "令牌无效". The two replies race; each
+// order is held here, and either way the end is told once over the login screen alone.
+class StaleSessionTest : public AppLaunchTest, public testing::WithParamInterface<const char*> {};
+
+TEST_P(StaleSessionTest, IsToldOnceWhicheverReplyComesFirst) {
+    storeSession("KX0000");
+    SaveUserDataHelp::saveUserMessage(TokenVaild::nowText(), "getTokenTime");  // a token check
+    const std::map<std::string, nlohmann::json> answers = {
+        {"blm/lock/list.do", {{"rlt_code", "CM0001"}, {"rlt_msg", "登录已失效，请重新登录"}}},
+        {"blm/token/checktoken", {{"rlt_code", "KX4100"}, {"rlt_msg", "令牌无效"}}},
+    };
+    // Every request waits for the test: the session's two answers are given in the order under test.
+    auto held = std::make_shared<std::map<std::string, platform::InProcessTransport::Responder>>();
+    transport = platform::InProcessTransport::install(
+        [held](const platform::URLRequest& request, platform::InProcessTransport::Responder reply) {
+            held->emplace(request.url.substr(std::string(kBase).size()), std::move(reply));
+        });
+    launch();
+    ASSERT_TRUE(runUntil([&] { return held->count("blm/lock/list.do") && held->count("blm/token/checktoken"); }))
+        << testing::PrintToString(requestedPaths());
+    const std::string first = GetParam();
+    const std::string second = first == "blm/lock/list.do" ? "blm/token/checktoken" : "blm/lock/list.do";
+    for (const auto& path : {first, second}) {
+        held->at(path).respond(200, answers.at(path).dump());
+        runFor(1.5);
+    }
+    std::vector<std::string> told;
+    for (int i = 0; i < 5 && !ui.alertText().empty(); ++i) {
+        told.push_back(ui.alertText());
+        ASSERT_TRUE(ui.pressAlert("确定")) << ui.dump();
+        runFor(1);
+    }
+    ASSERT_EQ(told.size(), 1u) << testing::PrintToString(told) << ui.dump();
+    EXPECT_NE(told[0].find("登录已失效，请重新登录"), std::string::npos) << told[0];
+    EXPECT_EQ(stack(), std::vector<std::string>{"LogInViewController"});
+    EXPECT_FALSE(SaveUserDataHelp::readUserText("token"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Order, StaleSessionTest, testing::Values("blm/lock/list.do", "blm/token/checktoken"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param) == "blm/lock/list.do" ? "ListFirst" : "CheckFirst";
+                         });
 
 }  // namespace

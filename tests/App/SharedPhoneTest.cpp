@@ -174,14 +174,12 @@ TEST_F(SharedPhoneTest, AnotherAccountsDocumentsShowNoneOfItsLocks) {
 // A session the service has ended while the application was closed: refused once at the relaunch by
 // the device list's read and the token check alike, or a token it no longer holds (every request of
 // the owner's list, and of the gate's screen the installer's list opens by itself, answers
-// "登录已失效，请重新登录", the token check "令牌已过期"). The end is told at most once, when a reply
-// told it before the launch's own refusal; the login screen is then free at once, and the account signs
-// in again.
+// "登录已失效，请重新登录", the token check "令牌已过期"). The end is told once, whichever reply comes
+// first; the login screen is then free at once, and the account signs in again.
 struct EndedWhileClosed {
     const char* name;
     bool installer;
     Lines beforeRelaunch;  // none: the service lets the token expire
-    int told;              // how many times the end is told: -1 at most once
 };
 
 void PrintTo(const EndedWhileClosed& c, std::ostream* out) {
@@ -221,10 +219,7 @@ TEST_P(SessionEndedWhileClosedTest, IsToldOnceAndTheLoginIsFree) {
     // Both reads went out at the launch: a refusal left waiting would end the next sign-in's session.
     for (const char* path : {"lock/list.do", "blm/token/checktoken"})
         EXPECT_FALSE(demo->service()->nextReplyWaits(path)) << path << " never reached the service";
-    if (c.told >= 0) {
-        EXPECT_EQ(told.size(), static_cast<std::size_t>(c.told)) << testing::PrintToString(told);
-    }
-    EXPECT_LE(told.size(), 1u) << testing::PrintToString(told);
+    EXPECT_EQ(told.size(), 1u) << testing::PrintToString(told);
     for (const auto& alert : told) EXPECT_NE(alert.find("登录已失效，请重新登录"), std::string::npos) << alert;
     // Settled, with nothing of the ended session on the phone.
     EXPECT_TRUE(session->settle(2)) << session->dump();
@@ -241,10 +236,9 @@ TEST_P(SessionEndedWhileClosedTest, IsToldOnceAndTheLoginIsFree) {
 const EndedWhileClosed kEndedWhileClosed[] = {
     {"Refused", false,
      {"service refuse lock/list.do CM0001 登录已失效，请重新登录",
-      "service refuse blm/token/checktoken CM0001 登录已失效，请重新登录"},
-     1},
-    {"Expired", false, {}, -1},
-    {"ExpiredOnTheGate", true, {}, -1},
+      "service refuse blm/token/checktoken CM0001 登录已失效，请重新登录"}},
+    {"Expired", false, {}},
+    {"ExpiredOnTheGate", true, {}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Ended, SessionEndedWhileClosedTest, testing::ValuesIn(kEndedWhileClosed),

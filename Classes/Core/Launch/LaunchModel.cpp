@@ -144,11 +144,14 @@ void LaunchModel::refresh(const char* path, const json& params, const std::strin
             const bool leftNothing = TokenVaild::create()->endSession();
             StatisticsHelper::clickLogEventWithEventID(event + "02");
             completion(loginScreen(), nullptr);
-            // The service's word that it holds the session no longer is told over the login screen,
-            // as the first screens' requests tell it: once, whichever reply comes first.
+            // The session's end is told over the login screen, as the first screens' requests tell it:
+            // once, whichever reply comes first. Their read may lose the race (their screens go with
+            // this reply), so a refused token is told here too, in the words they use.
             if (NetWorkRemind::isSessionLost(code))
                 ScreenServices::shared().showStandardAlert(
                     reply ? platform::json::textOf(*reply, "rlt_msg").value_or("") : "");
+            else if (code == "KX4100" || code == "KX4101")
+                ScreenServices::shared().showStandardAlert(kSessionEndedText);
             TokenVaild::tellWhatStayed(leftNothing);
         } else {
             StatisticsHelper::clickLogEventWithEventID(event + "03");

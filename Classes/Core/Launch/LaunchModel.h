@@ -3,8 +3,9 @@
 // or the lock list over it) and refreshes the session in the background (a silent sign-in when the
 // token is older than two hours, else a token check). A refresh answered with a failure code ends the
 // session (as a drop does) and calls the completion a second time with a new login screen alone, over
-// which a session code ("CM0001", "CM0003") tells the service's message; a session stored with any
-// other state than "KX0000" is ended the same way at launch.
+// which a session code ("CM0001", "CM0003") tells the service's message and a refused token ("KX4100",
+// "KX4101") kSessionEndedText; a session stored with any other state than "KX0000" is ended the same
+// way at launch.
 
 #include <functional>
 #include <memory>
@@ -21,6 +22,9 @@ class LaunchModel : public BaseVCModel {
     static constexpr const char* kSignInPath = "%@system/user/login";
     static constexpr const char* kTokenCheckPath = "%@blm/token/checktoken";
     static constexpr const char* kLoginClass = "LogInViewController";
+    // The end of a session whose token the check refused: the service's words for a session it no
+    // longer holds, which the first screens' requests show.
+    static constexpr const char* kSessionEndedText = "登录已失效，请重新登录";
     // Seconds after "getTokenTime" beyond which the launch signs in again instead of checking.
     static constexpr double kTokenLifetime = 7200;
 

@@ -356,6 +356,50 @@ TEST_F(BaseCMDVCModelTest, CommandTextAndCommandValues) {
     EXPECT_EQ(BaseCMDVCModel::connectFailureMessage(nullptr), "连接设备失败");
 }
 
+// The check a lock's screen makes as it loads, which at launch may come before the phone's Bluetooth has
+// told its state: only a settled state that is not on is told, with its alert, and leaves the screen; a
+// state not settled yet (none reported by a central just made, unknown, resetting) alarms nobody, and
+// the screen stays for its search or connection to wait for the state or tell it.
+TEST_F(BaseCMDVCModelTest, OnlyASettledStateIsToldAsTheScreenLoads) {
+    struct Case {
+        const char* name;
+        std::optional<bt::ManagerState> state;  // none: a new central has not reported yet
+        const char* alert;                      // none: nothing told, the screen stays
+    };
+    const Case cases[] = {
+        {"not reported yet", std::nullopt, nullptr},
+        {"unknown", bt::ManagerState::Unknown, nullptr},
+        {"resetting", bt::ManagerState::Resetting, nullptr},
+        {"off", bt::ManagerState::PoweredOff, "请到\"设置->蓝牙\"中打开蓝牙"},
+        {"unsupported", bt::ManagerState::Unsupported, "当前设备不支持蓝牙"},
+        {"unauthorized", bt::ManagerState::Unauthorized, "当前应用未得到蓝牙认证，请添加当前设备蓝牙认证"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        screens->alerts.clear();
+        const int pops = screens->pops;
+        if (c.state) {
+            radio->setAdapterState(*c.state);
+            runFor(0.1);
+        } else {
+            service->bleCoreService()->setCentralManager(nullptr);
+            service->bleCoreService()->centralManager();
+        }
+        EXPECT_FALSE(model->bleAvailable());
+        if (c.alert) {
+            ASSERT_EQ(screens->alerts.size(), 1u);
+            EXPECT_EQ(screens->alerts[0].message, c.alert);
+            EXPECT_EQ(screens->pops, pops + 1);
+        } else {
+            EXPECT_TRUE(screens->alerts.empty()) << screens->alerts[0].message;
+            EXPECT_EQ(screens->pops, pops);
+        }
+        radio->setAdapterState(bt::ManagerState::PoweredOn);
+        runFor(0.1);
+        EXPECT_TRUE(model->bleAvailable());
+    }
+}
+
 TEST_F(BaseCMDVCModelTest, BleUnavailablePopsTheScreen) {
     EXPECT_TRUE(model->bleAvailable());
     EXPECT_EQ(screens->pops, 0);

@@ -172,8 +172,12 @@ TEST_F(LaunchModelTest, RefreshReplies) {
          "010102", true},
         {"sign-in without reply", 8000, "system/user/login", std::nullopt, "010103", false},
         {"check passed", 100, "blm/token/checktoken", json{{"rlt_code", "KX0000"}}, "011401", false},
+        // The token refused is the session's end too, told in the application's own words: the check's
+        // message names the token, which the user never sees.
         {"check refused", 100, "blm/token/checktoken", json{{"rlt_code", "KX4100"}, {"rlt_msg", "令牌无效"}},
-         "011402", true},
+         "011402", true, "登录已失效，请重新登录"},
+        {"check expired", 100, "blm/token/checktoken", json{{"rlt_code", "KX4101"}, {"rlt_msg", "令牌已过期"}},
+         "011402", true, "登录已失效，请重新登录"},
         // Not judged, but the service's word that the session is gone is told, as the first screens'
         // requests tell it.
         {"check answered CM0001", 100, "blm/token/checktoken", json{{"rlt_code", "CM0001"}, {"rlt_msg", "x"}},
