@@ -79,6 +79,15 @@ class AccountHandoverTest : public testing_support::LockAppTest, protected testi
     bool loginAlone() {
         return runUntil([&] { return stack() == std::vector<std::string>{"LogInViewController"}; }, 30);
     }
+    // Opened again while the service refuses the token check: the login screen alone, which tells the
+    // session's end; closed.
+    void relaunchWithTheTokenRefused() {
+        canned["blm/token/checktoken"] = {{"rlt_code", "KX4101"}, {"rlt_msg", "令牌无效"}};
+        relaunch();
+        ASSERT_TRUE(loginAlone()) << ui.dump();
+        ASSERT_TRUE(ui.waitFor("登录已失效，请重新登录")) << ui.dump();
+        ASSERT_TRUE(ui.pressAlert("确定")) << ui.error();
+    }
     void typeAndSignIn(const std::string& mobile, const std::string& password) {
         ASSERT_TRUE(ui.waitFor("iphoneField")) << ui.dump();
         ASSERT_TRUE(ui.clear("iphoneField")) << ui.error();
@@ -217,9 +226,7 @@ TEST_F(AccountHandoverTest, ALaunchRefusalLeavesNothingOfTheOwnerToTheInstaller)
     signInOwner();
     visitFrontDoor();
     leaveOwnersTraces();
-    canned["blm/token/checktoken"] = {{"rlt_code", "KX4101"}, {"rlt_msg", "令牌无效"}};
-    relaunch();
-    ASSERT_TRUE(loginAlone()) << ui.dump();
+    ASSERT_NO_FATAL_FAILURE(relaunchWithTheTokenRefused());
     // The same account would sign in again: its number stays on the login screen.
     ASSERT_TRUE(ui.waitFor("iphoneField")) << ui.dump();
     EXPECT_NE(ui.dump().find(DemoEnvironment::kMobile), std::string::npos) << ui.dump();
@@ -232,9 +239,7 @@ TEST_F(AccountHandoverTest, ALaunchRefusalLeavesNothingOfTheOwnerToTheInstaller)
 // screen alone, not the refused session's list.
 TEST_F(AccountHandoverTest, AnOfflineSignInAfterALaunchRefusalKeepsTheNextLaunchOnTheLoginScreen) {
     signInOwner();
-    canned["blm/token/checktoken"] = {{"rlt_code", "KX4101"}, {"rlt_msg", "令牌无效"}};
-    relaunch();
-    ASSERT_TRUE(loginAlone()) << ui.dump();
+    ASSERT_NO_FATAL_FAILURE(relaunchWithTheTokenRefused());
     platform::Reachability::setOverride(false);
     typeAndSignIn(DemoEnvironment::kMobile, DemoEnvironment::kPassword);
     ASSERT_TRUE(runUntil([&] { return !ui.alertText().empty(); })) << ui.dump();
@@ -330,9 +335,7 @@ TEST_F(AccountHandoverTest, TheLockDetailsGoWithTheSession) {
     signInOwner();
     visitFrontDoor();
     ASSERT_TRUE(SaveUserDataHelp::readUserText("power")) << ui.dump();
-    canned["blm/token/checktoken"] = {{"rlt_code", "KX4101"}, {"rlt_msg", "令牌无效"}};
-    relaunch();
-    ASSERT_TRUE(loginAlone()) << ui.dump();
+    ASSERT_NO_FATAL_FAILURE(relaunchWithTheTokenRefused());
     for (const auto& key : detailKeys) EXPECT_FALSE(SaveUserDataHelp::readUserText(key)) << key;
     EXPECT_FALSE(SaveUserDataHelp::readUserMessage(SaveUserDataHelp::kLockDetailKeys));
 }
@@ -343,9 +346,7 @@ TEST_F(AccountHandoverTest, TheSameAccountFindsWhatItLeftWaiting) {
     signInOwner();
     visitFrontDoor();
     leaveOwnersTraces();
-    canned["blm/token/checktoken"] = {{"rlt_code", "KX4101"}, {"rlt_msg", "令牌无效"}};
-    relaunch();
-    ASSERT_TRUE(loginAlone()) << ui.dump();
+    ASSERT_NO_FATAL_FAILURE(relaunchWithTheTokenRefused());
     canned.clear();
     signInOwner();
     const auto traces = ownersTraces();

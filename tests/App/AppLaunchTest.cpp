@@ -202,7 +202,7 @@ TEST_P(StaleSessionTest, IsToldOnceWhicheverReplyComesFirst) {
     storeSession("KX0000");
     SaveUserDataHelp::saveUserMessage(TokenVaild::nowText(), "getTokenTime");  // a token check
     const std::map<std::string, nlohmann::json> answers = {
-        {"blm/lock/list.do", {{"rlt_code", "CM0001"}, {"rlt_msg", "登录已失效，请重新登录"}}},
+        {"lock/list.do", {{"rlt_code", "CM0001"}, {"rlt_msg", "登录已失效，请重新登录"}}},
         {"blm/token/checktoken", {{"rlt_code", "KX4100"}, {"rlt_msg", "令牌无效"}}},
     };
     // Every request waits for the test: the session's two answers are given in the order under test.
@@ -212,10 +212,10 @@ TEST_P(StaleSessionTest, IsToldOnceWhicheverReplyComesFirst) {
             held->emplace(request.url.substr(std::string(kBase).size()), std::move(reply));
         });
     launch();
-    ASSERT_TRUE(runUntil([&] { return held->count("blm/lock/list.do") && held->count("blm/token/checktoken"); }))
+    ASSERT_TRUE(runUntil([&] { return held->count("lock/list.do") && held->count("blm/token/checktoken"); }))
         << testing::PrintToString(requestedPaths());
     const std::string first = GetParam();
-    const std::string second = first == "blm/lock/list.do" ? "blm/token/checktoken" : "blm/lock/list.do";
+    const std::string second = first == "lock/list.do" ? "blm/token/checktoken" : "lock/list.do";
     for (const auto& path : {first, second}) {
         held->at(path).respond(200, answers.at(path).dump());
         runFor(1.5);
@@ -232,9 +232,9 @@ TEST_P(StaleSessionTest, IsToldOnceWhicheverReplyComesFirst) {
     EXPECT_FALSE(SaveUserDataHelp::readUserText("token"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Order, StaleSessionTest, testing::Values("blm/lock/list.do", "blm/token/checktoken"),
+INSTANTIATE_TEST_SUITE_P(Order, StaleSessionTest, testing::Values("lock/list.do", "blm/token/checktoken"),
                          [](const testing::TestParamInfo<const char*>& info) {
-                             return std::string(info.param) == "blm/lock/list.do" ? "ListFirst" : "CheckFirst";
+                             return std::string(info.param) == "lock/list.do" ? "ListFirst" : "CheckFirst";
                          });
 
 }  // namespace
