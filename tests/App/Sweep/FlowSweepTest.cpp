@@ -105,6 +105,7 @@ TEST_P(FlowSweepTest, DoesWhatItShowsAndEndsOnceUnderEveryFaultAtEveryStep) {
         ADD_FAILURE() << "the clean run: " << b.kind << ": " << b.detail;
     for (const auto& b : storedLocksDiffer()) ADD_FAILURE() << "the clean run: " << b.kind << ": " << b.detail;
     for (const auto& b : othersChanged(othersBefore)) ADD_FAILURE() << "the clean run: " << b.kind << ": " << b.detail;
+    for (const auto& b : leftAloneChanged()) ADD_FAILURE() << "the clean run: " << b.kind << ": " << b.detail;
     for (const auto& b : screenDisagrees(true))
         ADD_FAILURE() << "the clean run: " << b.kind << ": " << b.detail;
     backToList(true);
@@ -631,6 +632,16 @@ TEST_F(SweepTablesTest, EveryPathTheyNameIsOneTheServiceServes) {
     for (const auto& flow : kFlows)
         for (const auto& mark : flow.marks)
             EXPECT_TRUE(markNamed(mark)) << flow.name << " reads " << mark << ", which is no mark";
+}
+
+// A row of what a flow changes that names no flow would let nothing change where it was meant to.
+TEST_F(SweepTablesTest, EveryRowOfChangesNamesAFlowOnce) {
+    std::set<std::string> named;
+    for (const auto& row : kChanges) {
+        EXPECT_TRUE(named.insert(row.flow).second) << row.flow << " twice";
+        EXPECT_TRUE(std::any_of(kFlows.begin(), kFlows.end(), [&](const Flow& flow) { return flow.name == std::string(row.flow); }))
+            << row.flow << " is no flow";
+    }
 }
 
 // The sweep's world is a seed the service takes as it stands: its ids each once, each naming a user or

@@ -66,7 +66,17 @@ std::vector<Break> Judge::othersChanged(const std::map<std::string, std::string>
     return broken;
 }
 
+std::vector<Break> Judge::leftAloneChanged() {
+    const auto changed =
+        changedBeyond(wholeAtFirstTouch, wholeHeld(truth(), deviceAddresses()), changesOf(flow().name));
+    if (changed.empty()) return {};
+    std::string detail;
+    for (const auto& line : changed) detail += "\n      " + line;
+    return {{"what the flow leaves alone changed", detail}};
+}
+
 Judge::ActStart Judge::atFirstTouch() {
+    wholeAtFirstTouch = wholeHeld(truth(), deviceAddresses());
     ActStart start{announcements.size(), effectNow(), intentChecks(), othersNow(), 0};
     beginSecrets();
     start.firstTouch = now();
@@ -419,6 +429,7 @@ Judge::Case Judge::runCase(const std::vector<Strike>& strikes) {
     for (auto& b : effectBroken(before, effectNow(), c.success))
         c.broken.push_back(std::move(b));
     for (auto& b : othersChanged(othersBefore)) c.broken.push_back(std::move(b));
+    for (auto& b : leftAloneChanged()) c.broken.push_back(std::move(b));
     for (auto& b : screenDisagrees(c.success)) c.broken.push_back(std::move(b));
     // A status the lock sends once it has carried the command out (a key handed out before, a door
     // that opened again) is one the flow goes on from, unless its rules say otherwise.
