@@ -11,6 +11,11 @@ namespace {
 // keeps until it is uploaded, and the record and the battery reading uploaded after it.
 const std::vector<std::string> kOpening = {"device the lock's openings", "device the records the lock holds",
                                            "issued_commands", "lock_power_history", "unlock_records"};
+// An opening and more.
+std::vector<std::string> withOpening(std::vector<std::string> more) {
+    more.insert(more.end(), kOpening.begin(), kOpening.end());
+    return more;
+}
 // Every password wiped: the lock's key renewed with it, and the service's keypad passwords gone.
 const std::vector<std::string> kWiped = {"device key", "device key confirmed", "issued_commands", "keypad_passwords", "lock_keys.lock_key", "lock_keys.updated_at"};
 // A one-time password drawn from the lock's numbers, and kept in its history.
@@ -64,7 +69,8 @@ const std::vector<Changes> kChanges = {
     {"unlock from the older list", kOpening},
     {"unlock on the lock's home screen", kOpening},
     {"unlock on the older unlock screen", kOpening},
-    {"unlock relaying a password deletion", {"device the lock's openings", "device the lock's passwords", "issued_commands", "lock_power_history", "passwords.state", "unlock_records"}},
+    // An opening that relays the deletion of a password the service holds deleted.
+    {"unlock relaying a password deletion", withOpening({"device the lock's passwords", "passwords.state"})},
     {"unlock the first-used lock", kOpening},
     {"unlock with the command kept from the last opening", kOpening},
     {"update a lock's firmware", {"device software version", "lock_profiles.info.software_version"}},
