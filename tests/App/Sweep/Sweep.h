@@ -281,6 +281,17 @@ struct Flow {
 };
 extern const std::vector<Flow> kFlows;
 
+// The fields of the service's records and of the devices a flow may change, named as `changedBeyond`
+// (SweepTruth.h) names them ("gateways.info.remark_name", "device the lock's openings"): every other
+// field stays as it was, whatever the case. A flow with no row changes nothing.
+struct Changes {
+    const char* flow;
+    std::vector<std::string> fields;
+};
+extern const std::vector<Changes> kChanges;
+// The fields the flow may change: its row's, and those any case may change (what a fault leaves).
+std::vector<std::string> changesOf(const std::string& flow);
+
 // Work the application does again only once its pace has passed since it was last done (a lock's
 // battery reading, read and uploaded at most every two hours): the flows whose clean run sets it off,
 // the command's code ("0x6007") or the request's path, and the pace in seconds.

@@ -6,8 +6,11 @@
 
 #include <algorithm>
 
+#include "Classes/Core/Store/StoreScopes.h"
 #include "Classes/ViewControllers/Update/FirmwareSupport.h"
 #include "Peers/LockService/LockListRoutes.h"
+#include "Platform/Foundation/Preferences.h"
+#include "tests/App/Sweep/SweepJudge.h"
 #include "tests/App/Sweep/SweepTruth.h"
 
 namespace sweep {
@@ -185,4 +188,95 @@ std::optional<std::string> namesOther(const std::map<std::string, std::string>& 
     return std::nullopt;
 }
 
+// ---- The judge of the switch from the flow's lock to one that differs, and back.
+
+std::optional<std::string> Judge::onB(const Switch& change, std::size_t& reached) {
+    reached = 0;
+    for (const auto& line : change.to) {
+        deadline = now() + 30;
+        std::string failed;
+        if (!run({line}, failed)) break;
+        ++reached;
+    }
+    deadline = std::numeric_limits<double>::infinity();
+    drain(now());
+    if (reached < change.reach) return std::nullopt;
+    return session->dump();
+}
+
+std::string Judge::onA(std::string& failed) {
+    backToListTop();
+    if (!run(flow().to, failed)) return "";
+    drain(now());
+    return session->dump();
+}
+
+std::map<std::string, std::string> Judge::currentLockKept() {
+    auto keys = store::lockDetailKeys();
+    for (const auto& entry : store::kEntries)
+        if (entry.kind == store::Preference && entry.match == store::Exact &&
+            (entry.roles & (store::kCurrentLock | store::kLockDetail)))
+            keys.emplace_back(entry.name);
+    std::map<std::string, std::string> kept;
+    for (const auto& key : keys)
+        if (const auto value = platform::Preferences::standard().objectForKey(key)) kept[key] = value->dump();
+    return kept;
+}
+
+std::map<std::string, std::string> Judge::keptOtherwise(const std::map<std::string, std::string>& before,
+                                                        const std::map<std::string, std::string>& now) {
+    std::map<std::string, std::string> differ;
+    for (const auto* side : {&before, &now})
+        for (const auto& [key, value] : *side) {
+            const auto was = before.count(key) ? before.at(key) : "nothing";
+            const auto is = now.count(key) ? now.at(key) : "nothing";
+            if (was != is) differ[key] = is + " (before: " + was + ")";
+        }
+    return differ;
+}
+
+std::vector<Break> Judge::sentForOther(std::size_t from, std::size_t to, const Switch& change, const nlohmann::json& rowB,
+                                const nlohmann::json& rowA) {
+    std::vector<Break> broken;
+    for (auto i = from; i < to; ++i) {
+        const auto& [kind, what] = met[i];
+        if (kind == Step::Request) {
+            if (const auto says = namesOther(formsSent[i], rowB, rowA))
+                broken.push_back({"a request sent on " + change.b + " names " + change.a, what + ": " + *says});
+        } else if (what.substr(0, what.find(' ')) != change.b) {
+            broken.push_back({"a link or command on " + change.b + " went to another device", what});
+        }
+    }
+    return broken;
+}
+
+std::vector<Break> Judge::listShowsEachAsItself(const Switch& change, const std::set<std::string>& onlyA) {
+    std::vector<Break> broken;
+    backToList();
+    const auto locks = locksOf(*demo->service(), flow().account.mobile);
+    const auto& nameA = locks.at(change.a);
+    const auto& nameB = locks.at(change.b);
+    session->run("tap 门锁列表");
+    if (!scrolledTo(nameB)) return {{"the device list never shows " + nameB, session->dump()}};
+    const auto naming = [](const std::string& row, const std::string& name) {
+        return row.find("\"" + name + "\"") != std::string::npos || row.find("\"" + name + " (") != std::string::npos;
+    };
+    std::size_t rowsA = 0, rowsB = 0;
+    for (const auto& row : listShown({nameA, nameB})) {
+        rowsA += naming(row, nameA);
+        if (!naming(row, nameB)) continue;
+        ++rowsB;
+        for (const auto& text : onlyA)
+            if (row.find(text) != std::string::npos)
+                broken.push_back({"the device list shows " + change.a + "'s " + text + " on " + change.b + "'s row", row});
+    }
+    if (rowsB != 1 || rowsA > 1)
+        broken.push_back({"the device list shows " + nameB + " on " + std::to_string(rowsB) + " rows and " + nameA +
+                              " on " + std::to_string(rowsA),
+                          session->dump()});
+    for (const char* mark : {"a lock's network state", "a lock's battery level"})
+        for (auto& b : markReadBack(*markNamed(mark), flow(), truth(), session->dump(), "once the user was on " + change.b))
+            broken.push_back(std::move(b));
+    return broken;
+}
 }  // namespace sweep

@@ -14,6 +14,7 @@
 #include "Platform/UIKit/TableView.h"
 #include "Platform/UIKit/ViewController.h"
 #include "tests/App/Sweep/SweepCoverage.h"
+#include "tests/App/Sweep/SweepRuns.h"
 #include "tests/App/Sweep/SweepTruth.h"
 
 namespace sweep {
@@ -653,4 +654,25 @@ std::vector<Break> markReadBack(const Mark& mark, const Flow& flow, const Truth&
     return {{shownOtherwise(mark, when), wrong + "\n" + dump}};
 }
 
+// ---- The lists on show read at every line of a run.
+
+void Runs::readDown(const std::string& when) {
+    RecordsRead read;
+    read.readInView();
+    for (int page = 0; page < kMarkPages && recordsInView() && session->run("scroll down").ok; ++page) {
+        drain(now());
+        read.readInView();
+        listsReadNow(when);
+    }
+    for (const auto& b : read.doubled(when))
+        ADD_FAILURE() << flow().name << ": " << b.kind << b.detail << "\n" << session->dump();
+}
+
+void Runs::listsReadNow(const std::string& when) {
+    if (listsWrongTold) return;
+    auto broken = doubledInLists(when);
+    for (auto& b : marksShownNow(flow(), truth(), marksAtFirstTouch, when)) broken.push_back(std::move(b));
+    for (const auto& b : broken) ADD_FAILURE() << flow().name << ": " << b.kind << b.detail << "\n" << session->dump();
+    listsWrongTold = !broken.empty();
+}
 }  // namespace sweep

@@ -10,6 +10,7 @@
 #include "Platform/UIKit/ScreenDump.h"
 #include "Platform/UIKit/TableView.h"
 #include "Utils/WindowPresetHelper.h"
+#include "tests/App/Sweep/SweepJudge.h"
 #include "tests/App/Sweep/SweepTruth.h"
 
 namespace sweep {
@@ -190,4 +191,109 @@ std::vector<Shows> windowShown(const std::string& address, const std::string& ho
     return shown;
 }
 
+// ---- The judge's reading of the screens: the settings and marks they show, the paged lists.
+
+std::vector<Break> Judge::pagedListsBroken() {
+    std::vector<Break> broken;
+    for (const auto& list : kPagedLists) {
+        if (flow().name != std::string(list.flow)) continue;
+        backToList();
+        std::string failed;
+        if (!run(list.to, failed)) {
+            broken.push_back({std::string(list.name) + " could not be reached", failed});
+            continue;
+        }
+        const auto expected = list.rows(truth(), flow().account);
+        // Past a full page after the first, to a last page part full: a full page is not the last.
+        if (expected.size() <= 2 * list.page || expected.size() % list.page == 0)
+            broken.push_back({std::string(list.name) + " holds " + std::to_string(expected.size()) +
+                              " rows, not two full pages of " + std::to_string(list.page) + " and part of a third"});
+        if (const auto differ = listDiffers(expected))
+            broken.push_back({std::string(list.name) + " does not show every row once, in order", *differ});
+    }
+    backToList();
+    return broken;
+}
+
+std::optional<std::string> Judge::listDiffers(const Rows& expected) {
+    for (int i = 0; i < 12; ++i) {
+        if (!session->run("scroll down").ok) break;
+        runFor(2);
+    }
+    return rowsDiffer(listShown(expected), expected);
+}
+
+Rows Judge::listShown(const Rows& texts) {
+    Rows best;
+    std::size_t most = 0;
+    for (const auto& window : platform::ui::Application::shared().windows())
+        platform::ui::forEachView(window, [&](const platform::ui::ViewPtr& view) {
+            auto table = std::dynamic_pointer_cast<platform::ui::TableView>(view);
+            if (!table || !view->isShown()) return true;
+            auto rows = tableRows(*table);
+            const auto holds = std::count_if(rows.begin(), rows.end(), [&](const std::string& row) {
+                return std::any_of(texts.begin(), texts.end(), [&](const std::string& t) { return rowHolds(row, t); });
+            });
+            if (std::size_t(holds) > most) {
+                most = std::size_t(holds);
+                best = std::move(rows);
+            }
+            return true;
+        });
+    return best;
+}
+
+std::vector<Break> Judge::screenDisagrees(bool succeeded) {
+    const auto when = "as the case left the screen";
+    auto broken = settingsShown(flow(), truth(), session->driver(), false, false, when);
+    for (auto& b : marksShown(flow(), truth(), session->dump(), !succeeded, marksAtFirstTouch, when))
+        broken.push_back(std::move(b));
+    for (auto& b : doubledInLists(when)) broken.push_back(std::move(b));
+    return broken;
+}
+
+std::vector<Break> Judge::screenDisagreesAgain() {
+    if (flow().shows.empty() && flow().marks.empty()) return {};
+    const auto left = "once the user left the screen";
+    backToList();
+    auto broken = settingsShown(flow(), truth(), session->driver(), true, true, left);
+    for (auto& b : marksShown(flow(), truth(), session->dump(), false, {}, left))
+        broken.push_back(std::move(b));
+    for (const auto& name : flow().marks) {
+        const auto* mark = markNamed(name);
+        const auto to = mark ? mark->to(truth(), flow()) : std::nullopt;
+        if (!to) continue;
+        backToList();
+        std::string failed;
+        if (!run(*to, failed)) {
+            broken.push_back(
+                {"the list of " + name + " could not be reached again", failed + "\n" + session->dump()});
+            continue;
+        }
+        drain(now());
+        for (auto& b : markReadBack(*mark, flow(), truth(), session->dump(), left))
+            broken.push_back(std::move(b));
+        // And down the list a page at a time, as the user reads on: rows shown again in reused
+        // cells, and pages loaded on the way.
+        for (int page = 1; page <= kMarkPages && session->run("scroll down").ok; ++page) {
+            drain(now());
+            for (auto& b : markReadBack(*mark, flow(), truth(), session->dump(),
+                                        std::string(left) + ", " + std::to_string(page) + " pages down"))
+                broken.push_back(std::move(b));
+        }
+    }
+    if (std::none_of(flow().shows.begin(), flow().shows.end(), [](const Shows& s) { return !s.view.empty(); }))
+        return broken;
+    backToList();
+    std::string failed;
+    const auto back = flow().backTo ? flow().backTo(truth()) : flow().resume.empty() ? flow().to : flow().resume;
+    if (!run(back, failed)) {
+        broken.push_back({"the flow's screen could not be reached again", failed + "\n" + session->dump()});
+        return broken;
+    }
+    drain(now());
+    for (auto& b : settingsShown(flow(), truth(), session->driver(), false, true, "once the user came back"))
+        broken.push_back(std::move(b));
+    return broken;
+}
 }  // namespace sweep

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <iterator>
 
+#include <nlohmann/json.hpp>
+
 #include "Classes/Core/Store/KXDBManager.h"
 #include "Classes/Core/Store/StoreScopes.h"
 #include "Peers/LockService/LockService.h"
@@ -379,6 +381,107 @@ Facet lockClock(std::string address) {
 
 Rows serviceColumn(const Truth& truth, const std::string& sql, const std::string& bound) {
     return column(*truth.service, sql, bound);
+}
+
+namespace {
+
+// A JSON text's fields, each by its path under `key`; a text that is no JSON object or array, whole.
+void flattenInto(Whole& whole, const std::string& key, const std::string& text) {
+    const auto json = text.empty() || (text.front() != '{' && text.front() != '[')
+                          ? nlohmann::json()
+                          : nlohmann::json::parse(text, nullptr, false);
+    if (json.is_discarded() || !json.is_structured()) {
+        whole[key] = text;
+        return;
+    }
+    const auto flat = json.flatten();
+    if (flat.empty()) whole[key] = text;
+    for (const auto& [path, value] : flat.items()) {
+        auto field = path;
+        std::replace(field.begin(), field.end(), '/', '.');
+        whole[key + field] = value.is_string() ? value.get<std::string>() : value.dump();
+    }
+}
+
+// What a field's key is named by in a flow's row: its row and device left out.
+std::string nameOfKey(const std::string& key) {
+    if (key.rfind("device ", 0) == 0) return "device " + key.substr(key.find(": ") + 2);
+    const auto open = key.find('[');
+    const auto close = key.find("].", open);
+    return open == std::string::npos || close == std::string::npos ? key : key.substr(0, open) + key.substr(close + 1);
+}
+
+}  // namespace
+
+Whole wholeHeld(const Truth& truth, const std::vector<std::string>& devices) {
+    Whole whole;
+    truth.service->withDatabase([&](SQLite::Database& db) {
+        std::vector<std::string> tables;
+        SQLite::Statement names(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'");
+        while (names.executeStep()) tables.push_back(names.getColumn(0).getString());
+        for (const auto& table : tables) {
+            // A row is known by its primary key, else by its rowid. The table's name comes from the
+            // database's own catalogue, never from outside.
+            std::vector<std::string> keys;
+            SQLite::Statement info(db, "SELECT name FROM pragma_table_info(?) WHERE pk > 0 ORDER BY pk");
+            info.bind(1, table);
+            while (info.executeStep()) keys.push_back(info.getColumn(0).getString());
+            std::string rowKey;
+            for (const auto& key : keys) rowKey += std::string(rowKey.empty() ? "" : " || ',' || ") + "\"" + key + "\"";
+            SQLite::Statement rows(db, "SELECT " + (rowKey.empty() ? std::string("rowid") : rowKey) + ", * FROM \"" + table + "\"");
+            while (rows.executeStep()) {
+                const auto row = table + "[" + rows.getColumn(0).getString() + "].";
+                for (int i = 1; i < rows.getColumnCount(); ++i)
+                    flattenInto(whole, row + rows.getColumnName(i), rows.getColumn(i).isNull() ? "null" : rows.getColumn(i).getString());
+            }
+        }
+    });
+    for (const auto& device : devices) {
+        const auto put = [&](const std::string& what, std::string value) {
+            whole["device " + device + ": " + what] = std::move(value);
+        };
+        for (const auto& facet : {lockCards(device), lockPasswords(device), lockOpenings(device), lockRecordsHeld(device)})
+            put(facet.name, facet.read(truth));
+        const auto& state = truth.device(device)->engine().state();
+        put("key", base64Encode(platform::Bytes(state.key.begin(), state.key.end())));
+        put("clock set off by", std::to_string(state.clockOffset));
+        put("battery", std::to_string(state.battery));
+        put("sound", std::to_string(state.audioMode));
+        put("network", state.wifiSsid);
+        put("network's password", state.wifiPassword);
+        put("software version", std::to_string(state.softwareVersion));
+        put("hardware version", std::to_string(state.hardwareVersion));
+        put("key confirmed", state.keyConfirmed ? "yes" : "no");
+    }
+    return whole;
+}
+
+std::vector<std::string> changedBeyond(const Whole& before, const Whole& after, const std::vector<std::string>& changes) {
+    std::vector<std::string> changed;
+    const auto named = [&](const std::string& key) {
+        const auto name = nameOfKey(key);
+        return std::any_of(changes.begin(), changes.end(), [&](const std::string& change) {
+            return name.compare(0, change.size(), change) == 0 &&
+                   (name.size() == change.size() || name[change.size()] == '.' || name[change.size()] == ' ');
+        });
+    };
+    const auto valueIn = [](const Whole& whole, const std::string& key) {
+        const auto it = whole.find(key);
+        return it == whole.end() ? std::string("(none)") : "\"" + it->second + "\"";
+    };
+    auto b = before.begin();
+    auto a = after.begin();
+    // Both are sorted by key: one pass over the two.
+    while (b != before.end() || a != after.end()) {
+        const bool takeB = a == after.end() || (b != before.end() && b->first <= a->first);
+        const bool takeA = b == before.end() || (a != after.end() && a->first <= b->first);
+        const auto& key = takeB ? b->first : a->first;
+        const bool same = takeA && takeB && a->second == b->second;
+        if (!same && !named(key)) changed.push_back(key + ": " + valueIn(before, key) + " → " + valueIn(after, key));
+        if (takeB) ++b;
+        if (takeA) ++a;
+    }
+    return changed;
 }
 
 }  // namespace sweep

@@ -42,6 +42,16 @@ std::vector<std::string> phoneStoreHeld(const std::filesystem::path& home, const
 std::vector<std::string> phoneStoreNaming(const std::filesystem::path& home, const std::string& address,
                                           const std::string& lockId, const std::string& name);
 
+// Everything the service's records and the demo's devices hold, field by field: each column of each
+// row by "TABLE[KEY].COLUMN" (the fields of a JSON text apart, "TABLE[KEY].COLUMN.FIELD"), and each
+// value a device holds by "device ADDRESS: WHAT".
+using Whole = std::map<std::string, std::string>;
+Whole wholeHeld(const Truth& truth, const std::vector<std::string>& devices);
+// Each field held otherwise after than before that none of `changes` names, as "KEY: BEFORE → AFTER".
+// A name is a field's key without its row and device: "TABLE", "TABLE.COLUMN", "TABLE.COLUMN.FIELD",
+// "device", "device WHAT".
+std::vector<std::string> changedBeyond(const Whole& before, const Whole& after, const std::vector<std::string>& changes);
+
 // Facets of what a flow changes.
 // The rows of the query, sorted and joined, with every `?` the lock's address.
 Facet serviceRows(std::string name, std::string sql, std::string address);

@@ -9,14 +9,23 @@
 #include <set>
 #include <string>
 
+#include "App/ApplicationLife.h"
 #include "App/DemoEnvironment.h"
+#include "Classes/Ble/BleCoreService.h"
 #include "Classes/ViewControllers/Home/HFRecordListViewCtr.h"
 #include "Classes/ViewControllers/Passwords/HFOneTimePWViewCtr.h"
+#include "Peers/LockService/BindRoutes.h"
+#include "Peers/LockService/HeadImageRoutes.h"
 #include "Peers/LockService/LockService.h"
 #include "Peers/LockSim/SimulatedLock.h"
+#include "Platform/Bluetooth/SimulatedRadio.h"
 #include "Platform/Foundation/Date.h"
+#include "Platform/UIKit/PixelCodec.h"
 #include "Platform/UIKit/ScreenDump.h"
 #include "Platform/UIKit/TableView.h"
+#include "Protocol/BleCodes.h"
+#include "Utils/Base64.h"
+#include "tests/support/ServiceTestSupport.h"
 
 namespace sweep {
 
@@ -416,4 +425,353 @@ std::optional<std::string> rowsDiffer(const Rows& shown, const Rows& expected) {
     return out;
 }
 
+// ---- The world a case runs in.
+
+namespace {
+// How late a reply comes that the link's cut overtakes, in virtual seconds: the link goes halfway.
+constexpr double kLateBy = 4;
+}  // namespace
+
+using platform::bt::ManagerState;
+
+void World::startDemo(bool deviceUnseen) {
+    using namespace std::chrono;
+    clock().advanceTo(duration_cast<microseconds>(system_clock::now().time_since_epoch()).count());
+    demo = std::make_unique<DemoEnvironment>();
+    // Each case signs in afresh, and reaches the service in process.
+    demo->serviceOptions.passwordHashRounds = 1;
+    demo->serviceOptions.connections.workers = 1;
+    demo->amendSeed = amendWorld;
+    ASSERT_TRUE(demo->start()) << demo->error();
+    // The demo's locks come listed without the keys their binds would have left with the service.
+    demo->service()->withDatabase([&](SQLite::Database& db) {
+        for (const auto& lock : devices()) {
+            SQLite::Statement q(db, "SELECT lock_id FROM locks WHERE address = ?");
+            q.bind(1, lock->ipString());
+            const auto& key = lock->engine().state().key;
+            if (q.executeStep())
+                lockservice::storeLockKey(db, q.getColumn(0).getInt64(),
+                                          base64Encode(platform::Bytes(key.begin(), key.end())));
+        }
+    });
+    seedHeadImages();
+    if (flow().seed) flow().seed(*demo);
+    for (const auto& lock : devices()) {
+        lock->engine().faults().beforeRequest = [this, address = lock->ipString()](std::uint16_t code) {
+            onCommand(address, code);
+        };
+        lock->beforeLink = [this, address = lock->ipString()] { onLink(address); };
+    }
+    installTransport();
+    if (deviceUnseen) loseRadio(Fault::Unseen, deviceAt(flow().device));
+    application_life::launch();
+}
+
+void World::endDemo() {
+    application_life::end();
+    platform::URLSession::shared().setTransport(nullptr);
+    hung.clear();
+    demo.reset();
+}
+
+double World::now() const {
+    return platform::RunLoop::main().now() / double(platform::kMicrosPerSecond);
+}
+
+std::vector<std::string> World::deviceAddresses() const {
+    std::vector<std::string> addresses;
+    for (const auto& lock : devices()) addresses.push_back(lock->ipString());
+    return addresses;
+}
+
+void World::seedHeadImages() {
+    platform::ui::Bitmap square{8, 8, std::vector<std::uint8_t>(8 * 8 * 4, 0x80)};
+    const auto image = platform::ui::pixel_codec::encodeJpeg(square, 80);
+    std::vector<std::string> users;
+    for (const auto* account : {&kDemoUser, &kInstaller}) users.push_back(userIdOf(*demo->service(), account->mobile));
+    demo->service()->withDatabase([&](SQLite::Database& db) {
+        for (const auto& user : users) {
+            const auto id = std::string(2 * lockservice::kHeadImageIdBytes - user.size(), '0') + user;
+            SQLite::Statement insert(
+                db, "INSERT INTO head_images (image_id, user_id, content_type, data) VALUES (?, ?, 'image/jpeg', ?)");
+            insert.bind(1, id);
+            insert.bind(2, user);
+            insert.bind(3, image.data(), static_cast<int>(image.size()));
+            insert.exec();
+            SQLite::Statement profile(db, "UPDATE users SET header_img = ? WHERE user_id = ?");
+            profile.bind(1, demo->service()->linkBaseURL() + lockservice::kHeadImagePath + "?id=" + id);
+            profile.bind(2, user);
+            profile.exec();
+        }
+    });
+}
+
+void World::installTransport() {
+    transport = platform::InProcessTransport::install(
+        [this](const platform::URLRequest& request, platform::InProcessTransport::Responder reply) {
+            const auto base = demo->baseURL();
+            auto path = request.url.substr(base.size());
+            const auto query = path.find('?');
+            path.resize(std::min(query, path.size()));
+            const auto* strike = record(Step::Request, path);
+            formsSent[met.size() - 1] =
+                testing_support::decodeForm(query == std::string::npos ? request.body : request.url.substr(base.size() + query + 1));
+            if (strike) {
+                switch (strike->fault) {
+                    case Fault::Hang:
+                        hung.push_back(reply);
+                        return;
+                    case Fault::NotJson:
+                        return reply.respond(lockservice::kGarbledStatus, lockservice::kGarbledPage);
+                    case Fault::Refused:
+                        return reply.respond(200, refusalBody(*strike->refusal));
+                    case Fault::SessionEnded:
+                    case Fault::SessionElsewhere:
+                        // The service has ended the session: what comes after is refused too.
+                        endSessions();
+                        return reply.respond(200, std::string(R"({"rlt_code":")") +
+                                                      (strike->fault == Fault::SessionEnded ? "CM0001"
+                                                                                            : "CM0003") +
+                                                      R"(","rlt_msg":")" + kSessionLostText + R"("})");
+                    case Fault::NoData:
+                        return reply.respond(200, withoutData(path, request));
+                    case Fault::NetworkOff:
+                        platform::Reachability::setOverride(false);
+                        return reply.fail(
+                            platform::url_error::make(platform::url_error::kNotConnectedToInternet));
+                    case Fault::Relaunch:
+                        hung.push_back(reply);
+                        relaunchSoon();
+                        return;
+                    default:
+                        break;
+                }
+            }
+            const auto at = met.size() - 1;
+            if (holds && holds(path, request, reply, at)) return;
+            answer(path, request, reply, at);
+        });
+}
+
+void World::answer(const std::string& path, const platform::URLRequest& request,
+            const platform::InProcessTransport::Responder& reply, std::size_t at) {
+    const auto changes = serviceChanges();
+    testing_support::answerFromService(*demo->service(), demo->baseURL(), request, reply);
+    if (serviceChanges() == changes) return;
+    writingPaths.insert(path);
+    wrote.insert(at);
+}
+
+std::string World::withoutData(const std::string& path, const platform::URLRequest& request) {
+    const auto changes = serviceChanges();
+    const auto at = met.size() - 1;
+    const auto answer = testing_support::answerOf(*demo->service(), demo->baseURL(), request);
+    if (serviceChanges() != changes) writingPaths.insert(path);
+    if (serviceChanges() != changes) wrote.insert(at);
+    auto reply = nlohmann::json::parse(answer ? answer->body : "", nullptr, false);
+    if (!reply.is_object()) return "";  // a file: an empty one
+    if (reply.value("rlt_code", "") == "KX0000") reply.erase("data");
+    return reply.dump();
+}
+
+void World::endSessions() {
+    demo->service()->withDatabase([&](SQLite::Database& db) {
+        SQLite::Statement q(db, "DELETE FROM sessions WHERE user_id = (SELECT user_id FROM users WHERE account = ?)");
+        q.bind(1, flow().account.mobile);
+        q.exec();
+    });
+}
+
+int World::serviceChanges() {
+    return demo->service()->withDatabase([](SQLite::Database& db) { return db.getTotalChanges(); });
+}
+
+std::string World::refusalBody(const Refusal& refusal) {
+    nlohmann::json body = {{"rlt_code", refusal.code}};
+    if (refusal.message) body["rlt_msg"] = refusal.message;
+    return body.dump();
+}
+
+const Strike* World::record(Step::Kind kind, const std::string& what) {
+    look();
+    const int index = metOfKind[kind]++ - actFrom[kind];
+    met.push_back({kind, what});
+    metAt.push_back(now());
+    for (auto& a : armed) {
+        if (a.fired || a.strike.step.kind != kind || a.strike.step.index != index) continue;
+        if (a.strike.step.what != what) {
+            a.instead = what;
+            continue;
+        }
+        a.fired = true;
+        return &a.strike;
+    }
+    return nullptr;
+}
+
+void World::onLink(const std::string& address) {
+    const auto* strike = record(Step::Link, address);
+    if (!strike) return;
+    auto lock = deviceAt(address);
+    switch (strike->fault) {
+        case Fault::Fail103:
+            // Every link of the set-up's tries.
+            lock->faults.failDiscoveryOnNextLinks = BleCoreService::kSetUpLinks;
+            break;
+        case Fault::Fail106:
+            lock->faults.endNextLinksAtFirstEvent = 1;
+            break;
+        case Fault::Exchange:
+            lock->engine().faults().degeneratePrimeNext = true;
+            break;
+        default:
+            platform::RunLoop::main().post(platform::RunLoop::kWorld,
+                                           [fault = strike->fault, lock] { loseRadio(fault, lock); });
+            break;
+    }
+}
+
+void World::onCommand(const std::string& address, std::uint16_t code) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%s 0x%04X", address.c_str(), code);
+    const auto* strike = record(Step::Command, text);
+    if (!strike) return;
+    auto lock = deviceAt(address);
+    auto& faults = lock->engine().faults();
+    auto radio = platform::bt::SimulatedRadio::shared();
+    auto later = [](std::function<void()> task) {
+        platform::RunLoop::main().post(platform::RunLoop::kWorld, std::move(task));
+    };
+    switch (strike->fault) {
+        case Fault::Mute:
+            faults.muteNext.insert(code);
+            break;
+        case Fault::Wrong:
+            faults.garbleNext[code] = locksim::Garble::WrongCode;
+            break;
+        case Fault::Short:
+            faults.garbleNext[code] = locksim::Garble::Short;
+            break;
+        case Fault::Broken:
+            faults.garbleNext[code] = locksim::Garble::Broken;
+            break;
+        case Fault::Cut:
+            faults.cutLinkOn.insert(code);
+            break;
+        case Fault::Late: {
+            // This command's reply only: the delay is read as the reply is sent, right after.
+            faults.replyDelayFor[code] = kLateBy;
+            later([lock, code] { lock->engine().faults().replyDelayFor.erase(code); });
+            platform::RunLoop::main().postAfter(platform::RunLoop::kWorld, kLateBy / 2,
+                                                [lock, radio] { radio->dropLink(lock); });
+            break;
+        }
+        case Fault::Status:
+            // Answered with the status, once carried out or instead.
+            if (strike->carriedOut)
+                faults.statusOnNext[code] = strike->status;
+            else
+                faults.answerOnNext[code] = locksim::LockReply{strike->status, {}};
+            break;
+        case Fault::Undone:
+            // Each command of the fault's list (SweepFaults.cpp) with the way its work never comes about.
+            if (code == kBleCmdBeginUpdate)
+                faults.keepsOldVersion = true;
+            else if (code == kBleCmdSetWifiPwd)
+                lock->engine().state().wifiJoinFails = true;
+            else
+                ADD_FAILURE() << "no way to leave command " << code << " undone";
+            break;
+        case Fault::Away:
+        case Fault::BluetoothOff:
+        case Fault::BluetoothUnknown:
+        case Fault::BluetoothResetting:
+            later([fault = strike->fault, lock] { loseRadio(fault, lock); });
+            break;
+        case Fault::Relaunch:
+            relaunchSoon();
+            break;
+        default:
+            break;
+    }
+}
+
+void World::loseRadio(Fault fault, const std::shared_ptr<locksim::SimulatedLock>& lock) {
+    auto radio = platform::bt::SimulatedRadio::shared();
+    if (fault == Fault::Away || fault == Fault::Unseen) return lock->setDistance(2 * radio->timing.range);
+    radio->setAdapterState(fault == Fault::BluetoothOff       ? ManagerState::PoweredOff
+                           : fault == Fault::BluetoothUnknown ? ManagerState::Unknown
+                                                              : ManagerState::Resetting);
+}
+
+std::vector<Step> World::stepsMet(std::size_t to) const {
+    std::vector<Step> steps = {{Step::FirstTouch, 0, flow().device}};
+    std::map<Step::Kind, int> index;
+    for (std::size_t i = actTimeline; i < to; ++i) {
+        const auto& [kind, what] = met[i];
+        const int n = index[kind]++;
+        // Of a run of the same command (a firmware image's packets), its first two and its last.
+        const bool repeated = kind == Step::Command && i >= actTimeline + 2 && met[i - 2].what == what &&
+                              i + 1 < to && met[i + 1].what == what;
+        if (!repeated) steps.push_back({kind, n, what, i - actTimeline});
+    }
+    return steps;
+}
+
+std::map<std::string, int> World::writesMet(std::size_t from, std::size_t to) const {
+    std::map<std::string, int> writes;
+    for (std::size_t i = from; i < to; ++i) {
+        const auto& [kind, what] = met[i];
+        if ((kind == Step::Request && writingPaths.count(what)) ||
+            (kind == Step::Command && changesLock(commandCode(what))))
+            ++writes[what];
+    }
+    return writes;
+}
+
+std::vector<std::shared_ptr<locksim::SimulatedLock>> World::devices() const {
+    return {demo->lock(),        demo->memberLock(),     demo->sideLock(), demo->gateLock(),
+            demo->factoryLock(), demo->factoryBleLock(), demo->gateway(),  demo->factoryGateway()};
+}
+
+std::shared_ptr<locksim::SimulatedLock> World::deviceAt(const std::string& address) const {
+    for (const auto& lock : devices())
+        if (lock->ipString() == address) return lock;
+    return nullptr;
+}
+
+bool World::exchangesKeys(const Step& step) const {
+    const auto& what = step.what;
+    auto device = deviceAt(step.kind == Step::Command ? what.substr(0, what.find(' ')) : what);
+    return device && device->engine().state().lockType == DemoEnvironment::kLockType;
+}
+
+void World::relaunchSoon() {
+    platform::RunLoop::main().post(platform::RunLoop::kWorld, [this] { relaunch(); });
+}
+
+void World::clearFaults() {
+    armed.clear();
+    hung.clear();
+    deadline = std::numeric_limits<double>::infinity();
+    platform::Reachability::setOverride(std::nullopt);
+    auto radio = platform::bt::SimulatedRadio::shared();
+    radio->setAdapterState(ManagerState::PoweredOn);
+    for (const auto& lock : devices()) {
+        lock->setDistance(1);
+        auto& faults = lock->engine().faults();
+        faults.muteNext.clear();
+        faults.garbleNext.clear();
+        faults.cutLinkOn.clear();
+        faults.replyDelayFor.clear();
+        faults.answerOnNext.clear();
+        faults.statusOnNext.clear();
+        faults.degeneratePrimeNext = false;
+        faults.keepsOldVersion = false;
+        lock->engine().state().wifiJoinFails = false;
+        lock->faults.failDiscoveryOnNextLinks = 0;
+        lock->faults.endNextLinksAtFirstEvent = 0;
+    }
+    runFor(2);
+}
 }  // namespace sweep

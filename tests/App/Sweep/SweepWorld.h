@@ -1,17 +1,25 @@
 #pragma once
 // The sweep's world around the demo's: more locks of the same accounts, listed before and after the
 // flows' own (one of them the demo user's first-used lock), and lists long enough to page; what every
-// lock but the flow's holds, which no flow may change; and the paged lists read whole off the screen.
+// lock but the flow's holds, which no flow may change; the paged lists read whole off the screen; and
+// the world a case runs in (World): the demo, its devices and service, and the faults armed at its steps.
 
 #include <cstdint>
+#include <functional>
+#include <limits>
 #include <map>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "App/DemoEnvironment.h"
+#include "Platform/Foundation/URLSession.h"
 #include "tests/App/Sweep/Sweep.h"
 #include "tests/App/Sweep/SweepTruth.h"
+#include "tests/support/LockAppTest.h"
 
 namespace platform::ui {
 class TableView;
@@ -92,5 +100,89 @@ Rows tableRows(platform::ui::TableView& table);
 bool rowHolds(const std::string& row, const std::string& text);
 // Where the rows shown differ from the rows expected (nothing when each shows once, in order).
 std::optional<std::string> rowsDiffer(const Rows& shown, const Rows& expected);
+
+// What the service says when it has ended the session.
+inline constexpr const char* kSessionLostText = "登录失效";
+
+// A step as the run met it.
+struct Met {
+    Step::Kind kind;
+    std::string what;
+};
+
+// The world a case runs in: the demo's devices and service, every link, command and request recorded
+// as it comes, and the faults armed to strike at them.
+class World : public testing_support::LockAppTest {
+  protected:
+    // The flow the world is set for.
+    virtual const Flow& flow() const = 0;
+    // Looks at the screens, as each step comes.
+    virtual void look() = 0;
+    // The application killed and opened again over the same home, phone and world.
+    virtual void relaunch() = 0;
+
+    // The demo's world in force at the machine's moment (its seed's windows are around it), with the
+    // flow's own seed, and the application launched over it; with `deviceUnseen`, the flow's device out
+    // of range from before the launch (Fault::Unseen).
+    void startDemo(bool deviceUnseen);
+    void endDemo();
+    double now() const;
+    std::vector<std::string> deviceAddresses() const;
+    // Each account has a head image on the service, so that what the phone caches of the images it
+    // shows is there to be judged when the session ends.
+    void seedHeadImages();
+    // Every request goes to the demo's service in process, and is recorded; an armed fault may take
+    // it. A request that changes the service's records makes its path one that writes.
+    void installTransport();
+    // The service carries the request out and answers it; `at`, its place in `met`.
+    void answer(const std::string& path, const platform::URLRequest& request,
+                const platform::InProcessTransport::Responder& reply, std::size_t at);
+    // The service carries the request out and says it succeeded, without the data it would give.
+    std::string withoutData(const std::string& path, const platform::URLRequest& request);
+    void endSessions();
+    int serviceChanges();
+    static std::string refusalBody(const Refusal& refusal);
+    // Keeps a step as it comes; the armed strike it fires, if any.
+    const Strike* record(Step::Kind kind, const std::string& what);
+    void onLink(const std::string& address);
+    void onCommand(const std::string& address, std::uint16_t code);
+    // The lock goes out of range, or Bluetooth goes off, unknown or resetting.
+    static void loseRadio(Fault fault, const std::shared_ptr<locksim::SimulatedLock>& lock);
+    // The steps of the flow's clean run, from its first touch on, in the order they came.
+    std::vector<Step> stepsMet(std::size_t to) const;
+    // The writes met in [from, to): each request of a path that changed the service's records, and each
+    // command that changes a lock, by path or by device and code.
+    std::map<std::string, int> writesMet(std::size_t from, std::size_t to) const;
+    // The demo's locks and gateways.
+    std::vector<std::shared_ptr<locksim::SimulatedLock>> devices() const;
+    std::shared_ptr<locksim::SimulatedLock> deviceAt(const std::string& address) const;
+    bool exchangesKeys(const Step& step) const;
+    // The application killed and opened again over the same home, phone and world, once the step
+    // under way has returned to the loop.
+    void relaunchSoon();
+    // Lifts every fault the case may have left.
+    void clearFaults();
+    struct Armed {
+        Strike strike;
+        bool fired = false;
+        std::string instead;  // what the step was when it came, when not the strike's
+    };
+    std::unique_ptr<DemoEnvironment> demo;
+    std::shared_ptr<platform::InProcessTransport> transport;
+    std::vector<platform::InProcessTransport::Responder> hung;
+    // Takes a request to answer later, after a test's own rule; whether it took it.
+    std::function<bool(const std::string& path, const platform::URLRequest&,
+                       const platform::InProcessTransport::Responder&, std::size_t at)>
+        holds;
+    std::vector<Met> met;                     // every link, command and request, as they came
+    std::map<std::size_t, std::map<std::string, std::string>> formsSent;  // each request's fields, by its place in `met`
+    std::vector<double> metAt;                // when each came, virtual seconds
+    std::map<Step::Kind, int> metOfKind, actFrom;
+    std::size_t actTimeline = 0;  // where the flow's own steps began
+    std::vector<Armed> armed;
+    double deadline = std::numeric_limits<double>::infinity();
+    std::set<std::string> writingPaths;  // paths whose requests changed the service's records
+    std::set<std::size_t> wrote;         // the requests in `met` that changed the service's records
+};
 
 }  // namespace sweep
