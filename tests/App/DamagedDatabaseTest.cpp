@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <ostream>
 #include <string>
 
 #include "Classes/Core/Store/CommandTables.h"
@@ -38,10 +37,6 @@ int rowsOf(const std::string& table) {
 
 using store_test::Damage;
 
-void PrintTo(const Damage& d, std::ostream* out) {
-    *out << d.name;
-}
-
 class DamagedDatabaseTest : public DemoTerminalTest, public testing::WithParamInterface<Damage> {};
 
 // The owner opened the gate; the application is killed and its database damaged. The next launch
@@ -65,7 +60,7 @@ TEST_P(DamagedDatabaseTest, IsMadeAnewAndFilledByTheNextReplies) {
 
     run({"network off", "relaunch", "wait-for 院门"});
     EXPECT_TRUE(session->driver().exists("前门")) << session->dump();
-    run({"network on", "tap 院门", "wait-for unlockButton"});
+    run({"network on", "relaunch", "wait-for 院门", "tap 院门", "wait-for unlockButton"});
     run(signOut(false));
 }
 

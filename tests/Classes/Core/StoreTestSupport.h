@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -50,6 +51,10 @@ struct Damage {
         std::ofstream(file, std::ios::binary | std::ios::app) << garbage;
     }
 };
+
+inline void PrintTo(const Damage& d, std::ostream* out) {
+    *out << d.name;
+}
 
 inline std::vector<Damage> damages() {
     const auto repeated = [](const std::string& text, int times) {
