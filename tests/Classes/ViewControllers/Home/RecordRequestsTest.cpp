@@ -164,7 +164,7 @@ TEST_F(RecordRequestsTest, MessagePageSetsFieldsOneByOne) {
     EXPECT_EQ(first->op_dateString(), "1970-01-01") << "the row's created_time, not the nested time";
     EXPECT_EQ(first->op_timeString(), "08:00");
     const auto& second = page.messages->at(1);
-    EXPECT_EQ(second->op_weekString(), "星期四");
+    EXPECT_EQ(second->op_weekString(), "") << "a message without its moment has no day";
     EXPECT_EQ(second->message_type_description(), "");
 
     replies["lock/push_msg_list.do"] = {{"rlt_code", "KX0000"}, {"data", {{"rows", json::array()}}}};
