@@ -18,7 +18,7 @@ namespace {
 using Reshape = std::function<void(json& reply)>;
 
 // The first row of "data"."rows" (or of "data" when it is the list), one made when there is none.
-json& firstRow(json& reply) {
+json& firstRowOf(json& reply) {
     json& data = reply["data"];
     json& rows = data.is_array() ? data : data["rows"];
     if (rows.empty()) rows.push_back({{"id", "1"}});
@@ -26,7 +26,7 @@ json& firstRow(json& reply) {
 }
 
 Reshape setField(const char* key, json value) {
-    return [key, value](json& reply) { firstRow(reply)[key] = value; };
+    return [key, value](json& reply) { firstRowOf(reply)[key] = value; };
 }
 
 Reshape dropRows() {
@@ -90,7 +90,7 @@ TEST_F(UnreadableReplyTest, EachWrongShapeIsToldAsAReplyThatIsNotJson) {
          {{"rows absent", "lock/list.do", dropRows()},
           {"rows an object", "lock/list.do", rowsAsObject()},
           {"key window in another form", "lock/list.do", setField("auth_time_end", "2100-01-01")}}},
-        {{"tap 前门", "wait-for unlockButton", "tap 管理", "wait-for 添加家庭成员"},
+        {{"tap 前门", "wait-for unlockButton", "tap 管理", "wait-for 管理员"},
          "网络请求出错了",
          {{"data an object where a list is due", "lock/auth_user.do", dataAsObject()},
           {"key window in another form", "lock/auth_user.do", setField("auth_time_start", "20261215")}}},
