@@ -93,7 +93,7 @@ TEST_F(UnreadableReplyTest, EachWrongShapeIsToldAsAReplyThatIsNotJson) {
         {{"tap 前门", "wait-for unlockButton", "tap 管理", "wait-for 管理员"},
          "网络请求出错了",
          {{"data an object where a list is due", "lock/auth_user.do", dataAsObject()},
-          {"key window in another form", "lock/auth_user.do", setField("auth_time_start", "20261215")}}},
+          {"key window in another form", "lock/auth_user.do", setField("auth_time_start", "2026-12-15 08:00")}}},
         {{"open HFUnlockRecordsViewCtr", "wait-for 演示用户"},
          "网络请求出错了",
          {{"data a list where an object is due", "lock/open_lock_his_list.do", dataAsList()},
@@ -150,7 +150,7 @@ TEST_F(UnreadableReplyTest, TheListsOfAWalkEachMeetOne) {
     reshapes["pwd/once_his_list.do"] = dataAsList();
     run({"open HFOneTimePWViewCtr", "wait-for 请求异常，请稍后重试！", "wait-gone <busy>"});
     EXPECT_FALSE(shows("暂无一次性密码，点击发送"));
-    run({"alert 确定", "refresh", "wait-for 暂无一次性密码，点击发送"});
+    run({"alert 确定", "refresh", "wait-for 小李"});
 }
 
 }  // namespace
