@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "Classes/Core/Network/NetWorkRemind.h"
+#include "Classes/Core/Network/ReplyFields.h"
 #include "Classes/Core/Network/ReplyText.h"
 #include "Classes/Core/Network/ServiceRequest.h"
 #include "Classes/Core/ScreenServices.h"
@@ -87,25 +88,28 @@ void MainModel::gainLockListMassageWithDic(const json& params, RowsHandler finis
     service::send(*this, url, params,
                   [weak, url, refresh, finish](service::Answer answer) {
                       auto judged = service::judgeAnswered(url, answer);
-                      if (!judged->isSuccess()) {
+                      auto rows = !judged->isSuccess() ? reply_field::Read(platform::Failure{judged})
+                                                       : reply_field::read(url, answer, [](const json& body) {
+                                                             return reply_field::withTimes(
+                                                                 reply_field::dataRows(body), "data.rows",
+                                                                 {.optional = {"auth_time_start", "auth_time_end"}});
+                                                         });
+                      if (!rows) {
+                          auto failure = rows.error();
                           auto self = weak.lock();
-                          const auto shown = service::refusalToShow(judged);
+                          const auto shown = service::refusalToShow(failure);
                           if (shown && shown->code == NetWorkRemindResult::kRequestFailed && self &&
                               service::Owner(*self).screen())
                               ScreenServices::shared().showDialog("网络请求出错了",
                                                                   self->currentViewController());
-                          if (finish) finish(platform::Failure{std::move(judged)});
+                          if (finish) finish(platform::Failure{std::move(failure)});
                           return;
                       }
-                      const json& body = *answer;
-                      json rows;
-                      if (body.contains("data") && body["data"].is_object() && body["data"].contains("rows"))
-                          rows = body["data"]["rows"];
                       if (refresh) {
                           MianViewLockerListDB().deleteTable();
                           KeyCmdDB().deleteTable();
                       }
-                      if (finish) finish(std::move(rows));
+                      if (finish) finish(std::move(*rows));
                   },
                   {.judge = false});
 }

@@ -20,8 +20,9 @@ class MainModel : public BaseVCModel {
   public:
     // The reply when the judged code is 1000, else the judged failure.
     using CommandHandler = std::function<void(platform::Result<nlohmann::json> reply)>;
-    // The reply's "data"."rows" (null when it has none), or the failure: judged, or quiet when nobody
-    // answered (cancelled, or the list's URL already in flight with other fields).
+    // The reply's "data"."rows", or the failure: judged, a reply without readable rows as one that is
+    // not JSON, or quiet when nobody answered (cancelled, or the list's URL already in flight with
+    // other fields).
     using RowsHandler = std::function<void(platform::Result<nlohmann::json> rows)>;
 
     static constexpr const char* kCommandURL = "%@command/get_command.do";

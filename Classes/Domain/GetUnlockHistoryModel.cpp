@@ -35,11 +35,15 @@ void GetUnlockHistoryModel::readOpenListFromServersForLockID(const std::string& 
             auto result = record_page::judge(*self, body, serviceURL(kOpenListURL), transportError);
             if (!finish) return;
             if (!result->isSuccess()) return finish(platform::Failure{result});
-            const json data = body.value("data", json());
-            finish(data.is_object() && data.contains("rows")
-                       ? parseDataToModel(data["rows"])
-                       : std::vector<std::shared_ptr<UnlockHistoryModel>>());
+            const auto data = reply_field::read(serviceURL(kOpenListURL), body, pageData);
+            if (!data) return finish(platform::Failure{data.error()});
+            finish(parseDataToModel((*data)["rows"]));
         });
+}
+
+reply_field::Read GetUnlockHistoryModel::pageData(const json& reply) {
+    // A record without its moment could only be filed under a day it did not happen on.
+    return reply_field::dataWithRows(reply, {.required = {"op_time"}});
 }
 
 std::vector<std::shared_ptr<UnlockHistoryModel>> GetUnlockHistoryModel::parseDataToModel(const json& rows) {
@@ -48,8 +52,8 @@ std::vector<std::shared_ptr<UnlockHistoryModel>> GetUnlockHistoryModel::parseDat
     for (const auto& row : rows) {
         auto record = std::make_shared<UnlockHistoryModel>();
         if (row.is_object()) {
-            if (row.contains("op_time"))
-                record->unlockTime = BaseModel::integerValue(BaseModel::textForm(row["op_time"])) / 1000;
+            if (auto millis = row.contains("op_time") ? reply_field::millis(row["op_time"]) : std::nullopt)
+                record->unlockTime = *millis / 1000;
             if (row.contains("op_way"))
                 record->unlockerType =
                     static_cast<std::int32_t>(BaseModel::integerValue(BaseModel::textForm(row["op_way"])));

@@ -23,6 +23,7 @@
 #include "Classes/Ble/BaseCMDVCModel.h"
 #include "Classes/Core/Models/LockRecords.h"
 #include "Classes/Core/Models/RecordModels.h"
+#include "Classes/Core/Network/ReplyFields.h"
 #include "Classes/Core/Network/ServiceRequest.h"
 #include "Platform/Foundation/Error.h"
 #include "Protocol/BleCmdAck.h"
@@ -71,11 +72,14 @@ class GetUnlockHistoryModel : public BaseCMDVCModel {
     void requestOpenListFromServersForLockID(const std::string& lockId, std::int64_t start, std::int64_t end,
                                              std::int32_t currentPage, std::int32_t pageSize,
                                              RawFinish finish);
-    // The same page judged (op_type "0"): the records of "data"."rows" (an empty list without rows),
-    // or the judged failure, an unanswered request judged as one without a reply; the server's
-    // message is shown on a failure other than a failed request. Nothing once the model has gone.
+    // The same page judged (op_type "0"): the records of "data"."rows", or the judged failure, an
+    // unanswered request judged as one without a reply, a reply without readable rows as one that is
+    // not JSON; the server's message is shown on a failure other than a failed request. Nothing once
+    // the model has gone.
     void readOpenListFromServersForLockID(const std::string& lockId, std::int64_t start, std::int64_t end,
                                           std::int32_t currentPage, std::int32_t pageSize, ListFinish finish);
+    // The "data" of a page: an object whose "rows" are a list, each with its moment ("op_time").
+    static reply_field::Read pageData(const nlohmann::json& reply);
     // One local-style record per row: its time (op_time, milliseconds → seconds), way (op_way) and
     // slot (pwd_no); absent values stay unset.
     static std::vector<std::shared_ptr<UnlockHistoryModel>> parseDataToModel(const nlohmann::json& rows);

@@ -10,16 +10,12 @@ using nlohmann::json;
 
 namespace list_request {
 
-json rowsOf(const json& reply) {
-    if (!reply.is_object() || !reply.contains("data") || !reply["data"].is_object()) return json::array();
-    const auto& data = reply["data"];
-    if (!data.contains("rows") || !data["rows"].is_array()) return json::array();
-    return data["rows"];
+reply_field::Read rowsOf(const json& reply) {
+    return reply_field::dataRows(reply);
 }
 
-json dataArrayOf(const json& reply) {
-    if (!reply.is_object() || !reply.contains("data") || !reply["data"].is_array()) return json::array();
-    return reply["data"];
+reply_field::Read dataArrayOf(const json& reply) {
+    return reply_field::dataList(reply);
 }
 
 std::optional<FailureText> failureText(const platform::ErrorPtr& failure) {
@@ -45,16 +41,22 @@ void showFailure(const platform::ErrorPtr& failure,
 }
 
 void requestReply(const BaseVCModel& model, const std::string& url, const std::string& judgedURL,
-                  const json& params, std::function<void(platform::Result<json> reply)> finish) {
+                  const json& params, std::function<void(platform::Result<json> reply)> finish,
+                  reply_field::Reader readIn) {
     std::weak_ptr<platform::ui::ViewController> weakScreen = model.currentViewController();
-    auto handle = [weakScreen, finish = std::move(finish)](service::Answer answer,
-                                                                    NetWorkRemindResultPtr judged) {
+    auto handle = [weakScreen, judgedURL, readIn = std::move(readIn), finish = std::move(finish)](
+                      service::Answer answer, NetWorkRemindResultPtr judged) {
+        platform::ErrorPtr failure = judged;
         if (judged->isSuccess()) {
-            if (finish) finish(std::move(*answer));
-            return;
+            auto read = readIn ? reply_field::read(judgedURL, answer, readIn) : std::move(answer);
+            if (read) {
+                if (finish) finish(std::move(read));
+                return;
+            }
+            failure = read.error();
         }
-        showFailure(judged, weakScreen.lock());
-        if (finish) finish(platform::Failure{std::move(judged)});
+        showFailure(failure, weakScreen.lock());
+        if (finish) finish(platform::Failure{std::move(failure)});
     };
     if (judgedURL == url) {
         service::send(model, url, params, [handle](service::Answer answer) {
@@ -74,12 +76,8 @@ void requestReply(const BaseVCModel& model, const std::string& url, const std::s
 }
 
 void requestRows(const BaseVCModel& model, const std::string& url, const json& params,
-                 std::function<void(platform::Result<json> rows)> finish, json (*rowsIn)(const json& reply)) {
-    requestReply(model, url, url, params, [rowsIn, finish = std::move(finish)](platform::Result<json> reply) {
-        if (!finish) return;
-        if (!reply) return finish(platform::Failure{reply.error()});
-        finish(rowsIn(*reply));
-    });
+                 std::function<void(platform::Result<json> rows)> finish, reply_field::Reader rowsIn) {
+    requestReply(model, url, url, params, std::move(finish), std::move(rowsIn));
 }
 
 }  // namespace list_request

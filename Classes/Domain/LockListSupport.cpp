@@ -1,5 +1,6 @@
 #include "Classes/Domain/LockListSupport.h"
 
+#include "Classes/Core/Network/ReplyFields.h"
 #include "Classes/Core/Screens/ScreenMakers.h"
 #include "Classes/Core/Store/CommandTables.h"
 #include "Classes/Core/Store/LockerTables.h"
@@ -30,11 +31,12 @@ void LockGroups::append(const LockerList& rows, std::int64_t& currentPage) {
 }
 
 std::optional<std::string> accessWindowRefusal(const HFUserLockerModel& lock) {
-    const auto start = BaseModel::integerValue(lock.auth_time_start) / 1000;
-    const auto end = BaseModel::integerValue(lock.auth_time_end) / 1000;
     const auto now = platform::phone_clock::nowSeconds();
-    if (static_cast<double>(start) > now) return std::string("您的授权尚未生效");
-    if (static_cast<double>(end) < now) return std::string("您的授权已过期");
+    // A time that cannot be read says nothing of the key: the service judges it when asked.
+    if (const auto start = reply_field::millis(lock.auth_time_start); start && static_cast<double>(*start / 1000) > now)
+        return std::string("您的授权尚未生效");
+    if (const auto end = reply_field::millis(lock.auth_time_end); end && static_cast<double>(*end / 1000) < now)
+        return std::string("您的授权已过期");
     return std::nullopt;
 }
 

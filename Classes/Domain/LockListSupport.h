@@ -40,8 +40,8 @@ struct LockGroups {
     }
 };
 
-// "您的授权尚未生效" before the start, "您的授权已过期" after the end (absent or non-numeric times count
-// as 0); none inside the window.
+// "您的授权尚未生效" before the start, "您的授权已过期" after the end; none inside the window, nor for
+// an end (a start) that is absent or not a number of milliseconds.
 std::optional<std::string> accessWindowRefusal(const HFUserLockerModel& lock);
 
 // The current-lock keys, the model snapshot and the shared current lock.

@@ -25,9 +25,10 @@ NetWorkRemindResultPtr judge(const BaseVCModel& model, const json& reply, const 
     return result;
 }
 
-Reply judgedData(std::weak_ptr<const BaseVCModel> model, std::string url, DataReply finish) {
-    return [model = std::move(model), url = std::move(url), finish = std::move(finish)](
-               service::Answer reply) {
+Reply judgedData(std::weak_ptr<const BaseVCModel> model, std::string url, DataReply finish,
+                 reply_field::Reader readIn) {
+    return [model = std::move(model), url = std::move(url), finish = std::move(finish),
+            readIn = std::move(readIn)](service::Answer reply) {
         auto self = model.lock();
         if (!self || !reply || !reply->is_object()) {
             if (!finish) return;
@@ -36,7 +37,8 @@ Reply judgedData(std::weak_ptr<const BaseVCModel> model, std::string url, DataRe
         }
         auto result = judge(*self, *reply, url, nullptr);
         if (!finish) return;
-        if (result && result->isSuccess()) return finish(reply->value("data", json()));
+        if (result && result->isSuccess())
+            return finish(readIn ? reply_field::read(url, *reply, readIn) : reply->value("data", json()));
         finish(platform::Failure{result});
     };
 }

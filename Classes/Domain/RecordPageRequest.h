@@ -12,6 +12,7 @@
 
 #include "Classes/Core/BaseVCModel.h"
 #include "Classes/Core/Network/NetWorkRemind.h"
+#include "Classes/Core/Network/ReplyFields.h"
 #include "Classes/Core/Network/ServiceRequest.h"
 #include "Platform/Foundation/Error.h"
 
@@ -39,7 +40,9 @@ NetWorkRemindResultPtr judge(const BaseVCModel& model, const nlohmann::json& rep
 // The reply handler of a page request of the model: once the model has gone, or without a dictionary
 // reply, nothing is judged and `finish` hears the transport error (null data for an unanswered
 // request or a reply that is no dictionary); otherwise the reply is judged as above and `finish`
-// hears its "data" on a success, the judged result on a failure.
-Reply judgedData(std::weak_ptr<const BaseVCModel> model, std::string url, DataReply finish);
+// hears what `readIn` takes from a success (its "data" without a reader; a reply it cannot read fails
+// as one that is not JSON), the judged result on a failure.
+Reply judgedData(std::weak_ptr<const BaseVCModel> model, std::string url, DataReply finish,
+                 reply_field::Reader readIn = nullptr);
 
 }  // namespace record_page

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Classes/Core/Network/ReplyFields.h"
 #include "Platform/Foundation/Date.h"
 #include "Platform/Foundation/PhoneClock.h"
 #include "Platform/Foundation/Text.h"
@@ -14,12 +15,16 @@ constexpr std::int64_t kMillisPerHour = 3'600'000;
 // Milliseconds inside the clock's range, so a wild server value formats as nothing.
 constexpr std::int64_t kMillisLimit = INT64_MAX / 1000;
 
-platform::Micros momentOf(const OptText& millis) {
-    return std::clamp<std::int64_t>(BaseModel::integerValue(millis), -kMillisLimit, kMillisLimit) * 1000;
+// None for a text that is not a number of milliseconds: such a time is shown as absent, not as 1970.
+std::optional<platform::Micros> momentOf(const OptText& millis) {
+    const auto value = reply_field::millis(millis);
+    if (!value) return std::nullopt;
+    return std::clamp<std::int64_t>(*value, -kMillisLimit, kMillisLimit) * 1000;
 }
 
 std::string shanghaiMinutes(const OptText& millis) {
-    return date::format(momentOf(millis), "yyyy-MM-dd HH:mm", date::kShanghai);
+    const auto moment = momentOf(millis);
+    return moment ? date::format(*moment, "yyyy-MM-dd HH:mm", date::kShanghai) : std::string();
 }
 
 }  // namespace
@@ -43,7 +48,9 @@ std::string PasswordTimeTexts::remainingText(double millis) {
 }
 
 std::string PasswordTimeTexts::expiredText(const OptText& endMillis) {
-    const auto end = momentOf(endMillis);
+    const auto moment = momentOf(endMillis);
+    if (!moment) return {};
+    const auto end = *moment;
     const auto now = platform::phone_clock::now();
     const bool earlierYear = date::components(end).year < date::components(now).year;
     return date::format(end, earlierYear ? "yyyy-MM-dd" : "MM-dd/HH:mm", date::kShanghai);
@@ -80,7 +87,9 @@ std::string HFBlePWDataModel::valid_time_end_format() const {
 
 std::string HFBlePWDataModel::valid_time_left() const {
     const double now = static_cast<double>(platform::phone_clock::now()) / 1000.0;
-    const double left = static_cast<double>(integerValue(valid_time_end)) - now;
+    const auto end = reply_field::millis(valid_time_end);
+    if (!end) return "0";
+    const double left = static_cast<double>(*end) - now;
     return textForm(nlohmann::json(left)).value_or("0");
 }
 

@@ -13,7 +13,7 @@ class PasswordTimeTexts {
     // (more than 30 leftover seconds round up); a negative remainder reads as none.
     static std::string remainingText(double millis);
     // The end in Asia/Shanghai: "yyyy-MM-dd" when its year (in the phone's zone) lies before the
-    // current one, else "MM-dd/HH:mm".
+    // current one, else "MM-dd/HH:mm"; empty for an end that is not a number of milliseconds.
     static std::string expiredText(const OptText& endMillis);
 };
 
@@ -38,9 +38,10 @@ class HFBlePWDataModel : public ModelOf<HFBlePWDataModel> {
     OptText show_text;
 
     // Computed from the phone's clock at every read.
-    std::string valid_time_start_format() const;  // "yyyy-MM-dd HH:mm" in Asia/Shanghai
+    // "yyyy-MM-dd HH:mm" in Asia/Shanghai; empty for a time that is not a number of milliseconds.
+    std::string valid_time_start_format() const;
     std::string valid_time_end_format() const;
-    // The end minus now in milliseconds, as the decimal text of a floating value.
+    // The end minus now in milliseconds, as the decimal text of a floating value ("0" without an end).
     std::string valid_time_left() const;
     bool isExpired() const { return getExpiredStatus(); }
     // Fewer than one whole millisecond remains.

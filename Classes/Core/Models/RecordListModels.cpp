@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "Classes/Core/Network/ReplyFields.h"
 #include "Platform/Foundation/Date.h"
 #include "Utils/HFTimeHelper.h"
 
@@ -71,13 +72,21 @@ double HFRecordTime::doubleValue(const OptText& text) {
 
 void HFRecordTime::setOp_time(OptText value) {
     op_time_ = std::move(value);
+    op_weekString_.clear();
+    // A moment that cannot be read has no day, time or weekday: it is not filed under 1970.
+    if (!reply_field::millis(op_time_)) {
+        op_dateString_.clear();
+        op_timeString_.clear();
+        op_weekType_ = 0;
+        return;
+    }
     op_dateString_ = op_time_DescriptionForDateFormat("yyyy-MM-dd");
     op_timeString_ = op_time_DescriptionForDateFormat("HH:mm");
     op_weekType_ = HFTimeHelper::weekdayIntegerFromDate(momentOfMillis(doubleValue(op_time_)));
-    op_weekString_.clear();
 }
 
 std::string HFRecordTime::op_time_DescriptionForDateFormat(const std::string& pattern) const {
+    if (!reply_field::millis(op_time_)) return {};
     return platform::date::format(momentOfMillis(doubleValue(op_time_)), pattern, platform::date::kShanghai);
 }
 
@@ -90,8 +99,10 @@ std::string HFRecordTime::op_weekString() {
 
 bool HFRecordTime::isSameDayWith(const HFRecordTime& other) const {
     if (op_weekType_ != other.op_weekType_) return false;
-    const auto a = BaseModel::integerValue(op_time_) / 1000;
-    const auto b = BaseModel::integerValue(other.op_time_) / 1000;
+    const auto mine = reply_field::millis(op_time_), theirs = reply_field::millis(other.op_time_);
+    if (!mine || !theirs) return false;
+    const auto a = *mine / 1000;
+    const auto b = *theirs / 1000;
     // Differences of far-apart clamped values cannot overflow: compare in double.
     return std::fabs(static_cast<double>(a) - static_cast<double>(b)) < 86400;
 }

@@ -17,17 +17,17 @@ class HFRecordTime {
     void setOp_time(OptText value);
     const OptText& op_time() const { return op_time_; }
 
-    // The instant op_time ÷ 1000 seconds after 1970 (a non-numeric text reads 0) in the pattern, in
-    // Asia/Shanghai.
+    // The instant op_time ÷ 1000 seconds after 1970 in the pattern, in Asia/Shanghai; empty when
+    // op_time is not a number of milliseconds (absent, "", "2026/12/15 08:00:00").
     std::string op_time_DescriptionForDateFormat(const std::string& pattern) const;
-    // "yyyy-MM-dd" and "HH:mm" in Asia/Shanghai; empty while op_time was never set.
+    // "yyyy-MM-dd" and "HH:mm" in Asia/Shanghai; empty while op_time is not a number of milliseconds.
     const std::string& op_dateString() const { return op_dateString_; }
     const std::string& op_timeString() const { return op_timeString_; }
-    // Monday 1 … Sunday 7; 0 while op_time was never set.
+    // Monday 1 … Sunday 7; 0 while op_time is not a number of milliseconds.
     std::int64_t op_weekType() const { return op_weekType_; }
     // "星期一" … "星期日", kept once worked out; empty for weekday 0.
     std::string op_weekString();
-    // The same weekday and less than a day apart (whole seconds).
+    // The same weekday and less than a day apart (whole seconds); never for a moment that cannot be read.
     bool isSameDayWith(const HFRecordTime& other) const;
 
     // The leading decimal number of a text (sign, digits, fraction, exponent);

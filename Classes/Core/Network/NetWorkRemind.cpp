@@ -66,7 +66,7 @@ NetWorkRemindResultPtr NetWorkRemind::netWorkRemind(const std::optional<std::str
         } else {
             // A code without a message is the server's answer; no code at all means no usable reply.
             outcome = code ? "02" : "03";
-            text = "请求异常，请稍后重试！";
+            text = NetWorkRemindResult::kUnusableReplyMessage;
         }
     }
     addStatisticsCount(url, opType, outcome);

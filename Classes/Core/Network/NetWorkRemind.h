@@ -20,6 +20,8 @@ struct NetWorkRemindResult : platform::Error {
     // A failure the server reported under a code that names no number.
     static constexpr int kServerFailure = 1001;
     static constexpr int kRequestFailed = 10000;
+    // The message of a reply without a result code: one that is not JSON, or not of the shape asked.
+    static constexpr const char* kUnusableReplyMessage = "请求异常，请稍后重试！";
 
     // The localized description: the message to show; empty when there is none.
     std::string message;

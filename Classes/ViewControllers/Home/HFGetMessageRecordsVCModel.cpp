@@ -33,10 +33,12 @@ void HFGetMessageRecordsVCModel::hfReadMessageRecordsListFromServersForLockID(
                               if (!finish) return;
                               if (!data) return finish(data.error());
                               std::optional<Messages> messages;
-                              if (data->is_object() && data->contains("rows"))
-                                  messages = hfParseDataToModel((*data)["rows"]);
+                              if (data->is_object()) messages = hfParseDataToModel((*data)["rows"]);
                               if (!messages) return finish(platform::quietError("no messages"));
                               finish(std::move(*messages));
+                          },
+                          [](const json& reply) {
+                              return reply_field::dataWithRows(reply, {.optional = {"created_time"}});
                           }));
 }
 

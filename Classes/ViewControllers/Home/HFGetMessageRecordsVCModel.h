@@ -28,7 +28,8 @@ class HFGetMessageRecordsVCModel : public BaseVCModel {
 
     // POST "%@lock/push_msg_list.do" with "access_token" (the stored "token"), "lock_id",
     // "search_time_start", "search_time_end", "current_page" and "page_size". On success the messages
-    // of "data"."rows" (a quiet failure when there are none); on a failure the judged result, after
+    // of "data"."rows" (a quiet failure when there are none; a reply without a list of rows fails as
+    // one that is not JSON); on a failure the judged result, after
     // the server's message was shown (not for a failed request); without a reply dictionary the
     // transport error. Without a stored token nothing is sent.
     void hfReadMessageRecordsListFromServersForLockID(const std::string& lockId, std::int64_t start,

@@ -16,10 +16,11 @@ void HFGetUnlockHistoryModel::hfReadOpenListFromServersForLockID(const std::stri
             [finish = std::move(finish)](platform::Result<json> data) {
                 if (!finish) return;
                 if (!data) return finish(data.error());
-                if (!data->is_object() || data->empty())
-                    return finish(platform::quietError("no records"));
+                // Nothing was judged: the model went, or the request was not answered.
+                if (!data->is_object()) return finish(platform::quietError("no records"));
                 finish(hfParseDataToModel(*data));
-            }));
+            },
+            pageData));
 }
 
 HFGetUnlockHistoryModel::Records HFGetUnlockHistoryModel::hfParseDataToModel(const json& data) {

@@ -13,17 +13,16 @@ class HFGetUnlockHistoryModel : public GetUnlockHistoryModel {
   public:
     static constexpr const char* kClassName = "HFGetUnlockHistoryModel";
     using Records = std::vector<HFUnlockHistoryRequestModelPtr>;
-    // The page's records, or the judged failure or transport error; a quiet failure when a success
-    // had no "data", or the request was cancelled (nothing to show either way).
+    // The page's records, or the judged failure or transport error (a success without readable rows
+    // fails as a reply that is not JSON); a quiet failure when the request was cancelled.
     using Finish = std::function<void(platform::Result<Records> records)>;
 
     static std::shared_ptr<HFGetUnlockHistoryModel> create() {
         return std::shared_ptr<HFGetUnlockHistoryModel>(new HFGetUnlockHistoryModel);
     }
 
-    // The page of the inherited request. On success the records of "data"."rows" in the server's order
-    // (an empty list when "data" has no rows, a quiet failure when "data" is empty or missing); on a
-    // failure the judged result, after the server's message was shown (not for a failed request);
+    // The page of the inherited request. On success the records of "data"."rows" in the server's order;
+    // on a failure the judged result, after the server's message was shown (not for a failed request);
     // without a reply dictionary the transport error.
     void hfReadOpenListFromServersForLockID(const std::string& lockId, std::int64_t start, std::int64_t end,
                                             std::int32_t currentPage, std::int32_t pageSize, Finish finish);

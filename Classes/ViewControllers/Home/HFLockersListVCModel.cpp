@@ -25,6 +25,12 @@ void updateCache(const json& params, const LockerList& rows) {
     for (const auto& row : rows) table.updateLockerInfoWithEntity(*row);
 }
 
+// A key window that cannot be read would be taken for a key that has ended.
+reply_field::Read lockRows(const json& reply) {
+    return reply_field::withTimes(list_request::rowsOf(reply), "data.rows",
+                                  {.optional = {"auth_time_start", "auth_time_end"}});
+}
+
 }  // namespace
 
 std::optional<json> HFLockersListVCModel::pageParams(std::int64_t page, std::int64_t pageSize) {
@@ -96,5 +102,6 @@ void HFLockersListVCModel::requestForLockListParam(
                                   auto rows = list_request::modelsOf<HFUserLockerModel>(*entries);
                                   updateCache(params, rows);
                                   if (finish) finish(std::move(rows));
-                              });
+                              },
+                              lockRows);
 }

@@ -70,9 +70,9 @@ std::string HFRecordListViewCtr::shownLockKind() {
 
 void HFRecordListViewCtr::readAccessWindow() {
     auto seconds = [](const char* key) -> std::optional<double> {
-        auto text = SaveUserDataHelp::readUserText(key);
-        if (!text) return std::nullopt;
-        return static_cast<double>(BaseModel::integerValue(text) / 1000);
+        const auto millis = reply_field::millis(SaveUserDataHelp::readUserText(key));
+        if (!millis) return std::nullopt;
+        return static_cast<double>(*millis / 1000);
     };
     auth_start_date = seconds("lockerStratTime");
     auth_end_date = seconds("lockerEndTime");

@@ -1,6 +1,7 @@
 #include "Classes/ViewControllers/Home/SummarizeViewController.h"
 
 #include "Classes/Core/Network/NetWorkRemind.h"
+#include "Classes/Core/Network/ReplyFields.h"
 #include "Classes/Core/Network/ReplyText.h"
 #include "Classes/Core/Screens/AlertViewHelp.h"
 #include "Classes/Core/Screens/HFColorsHelper.h"
@@ -115,13 +116,17 @@ void SummarizeViewController::loadData() {
 
 void SummarizeViewController::showReply(const service::Answer& reply) {
     if (auto header = summarizeTableView->refreshControl()) header->endRefreshing();
-    if (!reply) {
-        if (const auto refusal = service::refusalToShow(reply))
+    // The key window is stored for the lock: one that cannot be read would stand for another key.
+    const auto read = reply_field::read(serviceURL(kSummarizeViewURL), reply, [](const json& body) {
+        return reply_field::objectWithTimes(reply_field::dataObject(body), "data",
+                                            {.optional = {"auth_time_start", "auth_time_end"}});
+    });
+    if (!read) {
+        if (const auto refusal = service::refusalToShow(read))
             AlertViewHelp().showAletrViews(refusal->message, shared_from_this());
         return;
     }
-    const json& body = *reply;
-    const json data = body.contains("data") && body["data"].is_object() ? body["data"] : json::object();
+    const json& data = *read;
     modelArray.clear();
     auto model = SummarizeDataModel::modelWithDictionary(data);
     model->setValuesForKeys(data);

@@ -1,5 +1,6 @@
 #include "Classes/ViewControllers/Keys/HFMemberVCModel.h"
 
+#include "Classes/Core/Network/ReplyFields.h"
 #include "Classes/Core/Network/ServiceRequest.h"
 #include "Classes/Core/Screens/ScreenMakers.h"
 #include "Classes/Core/StatisticsHelper.h"
@@ -27,10 +28,14 @@ std::vector<std::shared_ptr<Model>> parse(const std::optional<json>& data) {
 }  // namespace
 
 void HFMemberVCModel::request(const char* path, const json& params, DataHandler finish) {
-    service::send(*this, serviceURL(path), params, [finish = std::move(finish)](service::Answer reply) {
+    const auto url = serviceURL(path);
+    service::send(*this, url, params, [url, finish = std::move(finish)](service::Answer reply) {
         if (!finish) return;
-        if (!reply) return finish(platform::Failure{reply.error()});
-        finish(reply->value("data", json()));
+        // A window that cannot be read would be taken for another key's.
+        finish(reply_field::read(url, reply, [](const json& body) {
+            return reply_field::withTimes(reply_field::dataList(body), "data",
+                                          {.optional = {"auth_time_start", "auth_time_end"}});
+        }));
     });
 }
 

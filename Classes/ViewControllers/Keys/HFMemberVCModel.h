@@ -1,8 +1,8 @@
 #pragma once
 // The server calls of the members tab of the lock kinds other than "1" and the details screens it
 // opens: the lock's members ("%@lock/auth_user.do") and door cards ("%@lock/device_list.do"), each
-// sent for the tab (leaving it cancels them) and giving the reply's "data" (null when it has none)
-// or the judged failure, which the tab tells once for both lists.
+// sent for the tab (leaving it cancels them) and giving the reply's "data", a list, or the failure
+// (judged, or the reply unreadable), which the tab tells once for both lists.
 
 #include <functional>
 #include <memory>

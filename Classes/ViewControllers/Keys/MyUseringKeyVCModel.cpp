@@ -20,10 +20,14 @@ std::optional<MyUseringKeyVCModel::Role> MyUseringKeyVCModel::roleOf(const MyUse
 void MyUseringKeyVCModel::gainLockListMassageDic(const json& params, DataHandler finish) {
     list_request::requestReply(
         *this, serviceURL(kHoldersPath), serviceURL(kJudgedPath), params,
-        [finish = std::move(finish)](platform::Result<json> reply) {
+        [finish = std::move(finish)](platform::Result<json> holders) {
             if (!finish) return;
-            if (!reply || !reply->contains("data")) return finish(std::nullopt);
-            finish((*reply)["data"]);
+            if (!holders) return finish(std::nullopt);
+            finish(std::move(*holders));
+        },
+        [](const json& reply) {
+            return reply_field::withTimes(list_request::dataArrayOf(reply), "data",
+                                          {.optional = {"auth_time_start", "auth_time_end"}});
         });
 }
 

@@ -24,9 +24,17 @@ auto toModels(HFBleMenebersVCModel::FinishBlock<std::vector<std::shared_ptr<Mode
     };
 }
 
+// The rows of "data", a list, with the named time fields readable where they are given.
+reply_field::Reader entriesWithTimes(std::vector<const char*> times) {
+    return [times = std::move(times)](const json& reply) {
+        return reply_field::withTimes(list_request::dataArrayOf(reply), "data", {.optional = times});
+    };
+}
+
 }  // namespace
 
-void HFBleMenebersVCModel::request(const char* path, json params, EntriesBlock finish) {
+void HFBleMenebersVCModel::request(const char* path, json params, EntriesBlock finish,
+                                   reply_field::Reader readIn) {
     const auto url = serviceURL(path);
     const auto token = SaveUserDataHelp::storedToken();
     bool complete = token.has_value();
@@ -37,21 +45,22 @@ void HFBleMenebersVCModel::request(const char* path, json params, EntriesBlock f
         return;
     }
     params["access_token"] = *token;
-    list_request::requestRows(*this, url, params, std::move(finish), list_request::dataArrayOf);
+    list_request::requestRows(*this, url, params, std::move(finish), std::move(readIn));
 }
 
 void HFBleMenebersVCModel::requestForMembersListWith(const std::string& lockId,
                                                      const std::string& expiredFlag,
                                                      FinishBlock<Members> finishBlock) {
     request(kMembersURL, {{"lock_id", lockId}, {"expired_flag", expiredFlag}},
-            toModels(std::move(finishBlock)));
+            toModels(std::move(finishBlock)), entriesWithTimes({"auth_time_start", "auth_time_end"}));
 }
 
 void HFBleMenebersVCModel::requestForPasswordsListWith(const std::string& lockId,
                                                        const std::string& searchPwdType,
                                                        FinishBlock<Passwords> finishBlock) {
     request(kPasswordsURL, {{"lock_id", lockId}, {"search_pwd_type", searchPwdType}},
-            toModels(std::move(finishBlock), [](HFBlePWDataModel& password) { password.resetTimeDes(); }));
+            toModels(std::move(finishBlock), [](HFBlePWDataModel& password) { password.resetTimeDes(); }),
+            entriesWithTimes({"valid_time_start", "valid_time_end", "created_time"}));
 }
 
 void HFBleMenebersVCModel::requestForClearExperidMembersListWith(const std::string& lockId,
@@ -62,5 +71,7 @@ void HFBleMenebersVCModel::requestForClearExperidMembersListWith(const std::stri
             if (!finishBlock) return;
             if (!entries) return finishBlock(entries.error());
             finishBlock(Members{});
-        });
+        },
+        // Nothing is read of the reply but its success.
+        [](const json& reply) -> reply_field::Read { return reply; });
 }

@@ -20,6 +20,7 @@
 #include "Classes/Core/Models/PasswordRecords.h"
 #include "Classes/Core/Models/PeopleRecords.h"
 #include "Classes/Core/Network/NetWorkRemind.h"
+#include "Classes/Core/Network/ReplyFields.h"
 #include "Platform/Foundation/Result.h"
 
 class HFBleMenebersVCModel : public BaseVCModel {
@@ -51,6 +52,7 @@ class HFBleMenebersVCModel : public BaseVCModel {
   private:
     // The entries, or the failure (a NetWorkRemindResult).
     using EntriesBlock = std::function<void(platform::Result<nlohmann::json> entries)>;
-    // Sends `params` (every value required) with the session's token, or answers at once without it.
-    void request(const char* path, nlohmann::json params, EntriesBlock finish);
+    // Sends `params` (every value required) with the session's token, or answers at once without it;
+    // `finish` hears what `readIn` takes from the reply.
+    void request(const char* path, nlohmann::json params, EntriesBlock finish, reply_field::Reader readIn);
 };

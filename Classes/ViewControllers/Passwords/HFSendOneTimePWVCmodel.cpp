@@ -1,5 +1,6 @@
 #include "Classes/ViewControllers/Passwords/HFSendOneTimePWVCmodel.h"
 
+#include "Classes/Core/Network/ReplyFields.h"
 #include "Classes/Core/Network/ReplyText.h"
 #include "Classes/Core/ScreenServices.h"
 #include "Classes/Core/Screens/BaseViewController.h"
@@ -41,13 +42,17 @@ void HFSendOneTimePWVCmodel::requestForOneTimePWListWith(const std::string& toke
                    {"page_size", pageSize}};
     std::weak_ptr<platform::ui::ViewController> weakScreen = currentViewController();
     post(kHistoryURL, params, [weakScreen, finish](service::Answer reply) {
-        if (reply) {
-            const auto data = reply->value("data", json());
-            if (finish) finish(paraseDataFor(data.is_object() ? data.value("rows", json()) : json()));
+        // A password without its moment or end could be shown with neither.
+        auto rows = reply_field::read(serviceURL(kHistoryURL), reply, [](const json& body) {
+            return reply_field::withTimes(reply_field::dataRows(body), "data.rows",
+                                          {.required = {"op_time", "valid_time_end"}});
+        });
+        if (rows) {
+            if (finish) finish(paraseDataFor(*rows));
             return;
         }
-        if (finish) finish(platform::Failure{service::refusal(reply)});
-        showFailure(reply, weakScreen.lock());
+        if (finish) finish(platform::Failure{service::refusal(rows)});
+        showFailure(rows, weakScreen.lock());
     });
 }
 

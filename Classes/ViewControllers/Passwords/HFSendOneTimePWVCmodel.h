@@ -31,8 +31,9 @@ class HFSendOneTimePWVCmodel : public BaseVCModel {
     using SendFinish = std::function<void(const std::optional<std::string>& pwdText)>;
 
     // One page of the lock's history. With any argument absent (empty) the block gets no rows at
-    // once and nothing is sent. A success without rows gives no rows; a failure calls the block
-    // with it first and then shows its message (an unanswered request shows nothing).
+    // once and nothing is sent. A success whose rows cannot be read fails as a reply that is not
+    // JSON. A failure calls the block with it first and then shows its message (an unanswered
+    // request shows nothing).
     void requestForOneTimePWListWith(const std::string& token, const std::string& lockerId,
                                      const std::string& currentPage, const std::string& pageSize,
                                      ListFinish finish);

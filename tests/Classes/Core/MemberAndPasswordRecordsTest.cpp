@@ -185,8 +185,13 @@ TEST_F(PasswordRecordsTest, ExpiredTextsAreInShanghaiWhateverThePhonesZone) {
         HFBlePWDataModel noEnd;
         noEnd.resetTimeDes();
         EXPECT_TRUE(noEnd.isExpired());
-        EXPECT_EQ(noEnd.valid_time_des(), "1970-01-01") << zone;
-        EXPECT_EQ(noEnd.valid_time_end_format(), "1970-01-01 08:00") << zone;
+        // Without an end (or one in another form) the password shows none, never 1970.
+        EXPECT_EQ(noEnd.valid_time_des(), "") << zone;
+        EXPECT_EQ(noEnd.valid_time_end_format(), "") << zone;
+        noEnd.valid_time_end = "2026/12/15 08:00:00";
+        noEnd.resetTimeDes();
+        EXPECT_EQ(noEnd.valid_time_des(), "") << zone;
+        EXPECT_EQ(noEnd.valid_time_end_format(), "") << zone;
         EXPECT_EQ(endingIn(kHour).valid_time_end_format(), "2026-12-05 09:00") << zone;
     }
 }

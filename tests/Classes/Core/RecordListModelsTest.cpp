@@ -25,8 +25,11 @@ TEST(RecordListModelsTest, DerivesDateTimeAndWeekdayInShanghaiWhateverTheDeviceZ
         {std::to_string(k2010 * 1000), "2010-01-01", "00:00", 5, "星期五"},
         {std::to_string((k2010 + 86399) * 1000), "2010-01-01", "23:59", 5, "星期五"},
         {std::to_string((k2010 + 86399) * 1000 + 999), "2010-01-01", "23:59", 5, "星期五"},
-        {"abc", "1970-01-01", "08:00", 4, "星期四"},
-        {"nan", "1970-01-01", "08:00", 4, "星期四"},
+        // A moment that is not a number of milliseconds has no day: it is never filed under 1970.
+        {"abc", "", "", 0, ""},
+        {"nan", "", "", 0, ""},
+        {"2026/12/15 08:00:00", "", "", 0, ""},
+        {"", "", "", 0, ""},
     };
     for (const auto& c : cases) {
         HFUnlockHistoryRequestModel record;
@@ -49,7 +52,7 @@ TEST(RecordListModelsTest, DerivesDateTimeAndWeekdayInShanghaiWhateverTheDeviceZ
               "2010年01月01日 00:00:00");
 }
 
-TEST(RecordListModelsTest, ARecordWithoutTimeHasNoDayAndAMessageSetToNothingIsAtZero) {
+TEST(RecordListModelsTest, ARecordOrMessageWithoutTimeHasNoDay) {
     HFUnlockHistoryRequestModel record;
     record.setValuesForKeys({{"user_name", "张三"}});
     EXPECT_EQ(record.op_dateString(), "");
@@ -60,9 +63,10 @@ TEST(RecordListModelsTest, ARecordWithoutTimeHasNoDayAndAMessageSetToNothingIsAt
     HFPushMeassageDataModel message;
     EXPECT_EQ(message.op_weekType(), 0);
     message.setOp_time(std::nullopt);
-    EXPECT_EQ(message.op_dateString(), "1970-01-01");
-    EXPECT_EQ(message.op_timeString(), "08:00");
-    EXPECT_EQ(message.op_weekString(), "星期四");
+    EXPECT_EQ(message.op_dateString(), "");
+    EXPECT_EQ(message.op_timeString(), "");
+    EXPECT_EQ(message.op_weekString(), "");
+    EXPECT_FALSE(message.isSameDayWith(message)) << "no day to share";
 }
 
 TEST(RecordListModelsTest, WayTextsAndTheTextSetForAnUnknownWay) {

@@ -97,8 +97,11 @@ TEST_F(RecordRequestsTest, UnlockPageWithoutRowsOrData) {
         json data;
         std::optional<size_t> records;
     };
+    // Only a list of rows is a page: without one the reply cannot be read, never an empty history.
     const Case cases[] = {{json::object({{"rows", json::array()}}), 0},
-                          {json::object({{"total", 0}}), 0},
+                          {json::object({{"total", 0}}), std::nullopt},
+                          {json::object({{"rows", json::object()}}), std::nullopt},
+                          {json::array(), std::nullopt},
                           {json::object(), std::nullopt},
                           {json(), std::nullopt}};
     for (const auto& c : cases) {
@@ -109,6 +112,10 @@ TEST_F(RecordRequestsTest, UnlockPageWithoutRowsOrData) {
         EXPECT_EQ(page.records.has_value(), c.records.has_value()) << c.data.dump();
         if (page.records && c.records) {
             EXPECT_EQ(page.records->size(), *c.records);
+        }
+        if (!c.records) {
+            ASSERT_TRUE(page.error) << c.data.dump();
+            EXPECT_EQ(page.error->code, NetWorkRemindResult::kRequestFailed) << c.data.dump();
         }
     }
 }
@@ -164,7 +171,7 @@ TEST_F(RecordRequestsTest, MessagePageSetsFieldsOneByOne) {
     EXPECT_EQ(first->op_dateString(), "1970-01-01") << "the row's created_time, not the nested time";
     EXPECT_EQ(first->op_timeString(), "08:00");
     const auto& second = page.messages->at(1);
-    EXPECT_EQ(second->op_weekString(), "星期四");
+    EXPECT_EQ(second->op_weekString(), "") << "a message without its moment has no day";
     EXPECT_EQ(second->message_type_description(), "");
 
     replies["lock/push_msg_list.do"] = {{"rlt_code", "KX0000"}, {"data", {{"rows", json::array()}}}};
@@ -189,7 +196,7 @@ TEST_F(RecordRequestsTest, TheBaseListGivesLocalStyleRecords) {
     auto base = GetUnlockHistoryModel::create();
     replies["lock/open_lock_his_list.do"] = {
         {"rlt_code", "KX0000"},
-        {"data", {{"rows", {{{"op_time", 1262275200123LL}, {"op_way", 2}, {"pwd_no", 3}}, json::object()}}}}};
+        {"data", {{"rows", {{{"op_time", 1262275200123LL}, {"op_way", 2}, {"pwd_no", 3}}, {{"op_time", "1"}}}}}}};
     std::optional<std::vector<std::shared_ptr<UnlockHistoryModel>>> list;
     bool called = false;
     base->readOpenListFromServersForLockID("5", 0, 1, 1, 20, [&](auto rows) {

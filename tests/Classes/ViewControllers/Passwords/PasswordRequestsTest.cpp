@@ -234,16 +234,21 @@ TEST_F(OneTimeHistoryRequestTest, RowsComeInTheServicesOrderWithTheirTexts) {
     EXPECT_EQ(HFSendOneTimePWVCmodel::paraseDataFor(Json::array()).size(), 0u);
 }
 
-TEST_F(OneTimeHistoryRequestTest, EmptyOrMissingRowsAndMissingArgumentsGiveNone) {
+TEST_F(OneTimeHistoryRequestTest, EmptyRowsAndMissingArgumentsGiveNoneMissingRowsFail) {
+    // An empty list is none; a reply without its list of rows fails as one that is not JSON.
     for (const Json& data : {Json{{"rows", Json::array()}}, Json::object(), Json()}) {
         Json reply = {{"rlt_code", "KX0000"}, {"rlt_msg", "成功"}};
         if (!data.is_null()) reply["data"] = data;
         canned["pwd/once_his_list.do"] = reply;
         rows = {std::make_shared<HFOneTimePWDataModel>()};
         load();
+        const bool listed = data.contains("rows");
         EXPECT_TRUE(rows.empty()) << reply.dump();
-        EXPECT_FALSE(error);
-        EXPECT_EQ(ui.alertText(), "");
+        EXPECT_EQ(static_cast<bool>(error), !listed) << reply.dump();
+        if (listed) EXPECT_EQ(ui.alertText(), "") << reply.dump();
+        else EXPECT_NE(ui.alertText().find("请求异常，请稍后重试！"), std::string::npos) << reply.dump();
+        while (!ui.alertText().empty() && ui.pressAlert("确定")) {
+        }
     }
     paths.clear();
     calls = 0;
