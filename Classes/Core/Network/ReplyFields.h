@@ -5,7 +5,8 @@
 // URL and the field. Nothing of an unreadable reply is to be shown or stored.
 //
 //   auto rows = reply_field::read(url, std::move(answer), [](const json& reply) {
-//       return reply_field::withTimes(reply_field::dataRows(reply), "data.rows", {.required = {"op_time"}});
+//       return reply_field::withTimes(reply_field::dataRows(reply), "data.rows",
+//                                     {.required = {"op_time"}, .optional = {}});
 //   });
 //   if (!rows) return fail(rows.error());  // told as the reply that is not JSON is told
 //

@@ -38,7 +38,8 @@ void HFGetMessageRecordsVCModel::hfReadMessageRecordsListFromServersForLockID(
                               finish(std::move(*messages));
                           },
                           [](const json& reply) {
-                              return reply_field::dataWithRows(reply, {.optional = {"created_time"}});
+                              return reply_field::dataWithRows(
+                                  reply, {.required = {}, .optional = {"created_time"}});
                           }));
 }
 

@@ -28,7 +28,7 @@ void updateCache(const json& params, const LockerList& rows) {
 // A key window that cannot be read would be taken for a key that has ended.
 reply_field::Read lockRows(const json& reply) {
     return reply_field::withTimes(list_request::rowsOf(reply), "data.rows",
-                                  {.optional = {"auth_time_start", "auth_time_end"}});
+                                  {.required = {}, .optional = {"auth_time_start", "auth_time_end"}});
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ void HFMemberVCModel::request(const char* path, const json& params, DataHandler 
         // A window that cannot be read would be taken for another key's.
         finish(reply_field::read(url, reply, [](const json& body) {
             return reply_field::withTimes(reply_field::dataList(body), "data",
-                                          {.optional = {"auth_time_start", "auth_time_end"}});
+                                          {.required = {}, .optional = {"auth_time_start", "auth_time_end"}});
         }));
     });
 }

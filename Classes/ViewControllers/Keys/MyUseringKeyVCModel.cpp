@@ -27,7 +27,7 @@ void MyUseringKeyVCModel::gainLockListMassageDic(const json& params, DataHandler
         },
         [](const json& reply) {
             return reply_field::withTimes(list_request::dataArrayOf(reply), "data",
-                                          {.optional = {"auth_time_start", "auth_time_end"}});
+                                          {.required = {}, .optional = {"auth_time_start", "auth_time_end"}});
         });
 }
 

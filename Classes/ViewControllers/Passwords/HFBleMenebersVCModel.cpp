@@ -27,7 +27,8 @@ auto toModels(HFBleMenebersVCModel::FinishBlock<std::vector<std::shared_ptr<Mode
 // The rows of "data", a list, with the named time fields readable where they are given.
 reply_field::Reader entriesWithTimes(std::vector<const char*> times) {
     return [times = std::move(times)](const json& reply) {
-        return reply_field::withTimes(list_request::dataArrayOf(reply), "data", {.optional = times});
+        return reply_field::withTimes(list_request::dataArrayOf(reply), "data",
+                                      {.required = {}, .optional = times});
     };
 }
 
