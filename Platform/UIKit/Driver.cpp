@@ -378,15 +378,18 @@ bool reachable(const ViewPtr& view) {
            (row && hit->isDescendantOf(row.get()));
 }
 
+// How far above a view's middle a text's top lies (a section's title lies above what the section holds,
+// or beside it on its row); one below counts after every one above.
+double gapAbove(double middle, double top) {
+    return top <= middle ? middle - top : 1e9 + top - middle;
+}
+
 // How near the view lies to a view that shows `text`: first the steps up to the nearest view holding
-// both (a row, a section's header), then how far above it the text lies (a section's title lies above
-// what the section holds, or beside it on its row; one below counts only after every one above). None
-// when no view shows the text.
+// both (a row, a section's header), then how far above it the text lies. None when no view shows it.
 std::optional<std::pair<int, double>> nearness(const ViewPtr& view, const std::string& text,
                                                const std::vector<ViewPtr>& views,
                                                const std::vector<std::vector<std::string>>& texts) {
     const double middle = visibleFrame(view).midY();
-    constexpr double kBelow = 1e9;
     int steps = 1;
     for (auto up = view->superview(); up; up = up->superview(), ++steps) {
         std::optional<double> gap;
@@ -394,8 +397,7 @@ std::optional<std::pair<int, double>> nearness(const ViewPtr& view, const std::s
             if (!views[i]->isDescendantOf(up.get()) || views[i]->isDescendantOf(view.get()) ||
                 std::find(texts[i].begin(), texts[i].end(), text) == texts[i].end())
                 continue;
-            const double top = visibleFrame(views[i]).minY();
-            const double g = top <= middle ? middle - top : kBelow + top - middle;
+            const double g = gapAbove(middle, visibleFrame(views[i]).minY());
             gap = gap ? std::min(*gap, g) : g;
         }
         if (gap) return std::pair{steps, *gap};
@@ -482,17 +484,27 @@ ViewPtr Driver::tapTarget(const std::string& query, const std::string& within, i
             return !control->name.empty() && v->name == control->name;
         });
         if (named == 1 && find(control->name) == control) ways.push_back("tap " + control->name);
+        // The texts around it from the nearest holder out, each holder's from the nearest above: a
+        // section's title before the rows of the section above it.
         std::string section;
-        for (auto up = control->superview(); up && section.empty(); up = up->superview())
-            for (std::size_t i = 0; i < views.size() && section.empty(); ++i) {
+        const double middle = visibleFrame(control).midY();
+        for (auto up = control->superview(); up && section.empty(); up = up->superview()) {
+            std::vector<std::pair<double, std::string>> around;
+            for (std::size_t i = 0; i < views.size(); ++i) {
                 if (!views[i]->isDescendantOf(up.get()) || views[i]->isDescendantOf(control.get())) continue;
+                const double gap = gapAbove(middle, visibleFrame(views[i]).minY());
                 for (const auto& t : texts[i])
-                    if (!t.empty() && t != query && t.find('\n') == std::string::npos &&
-                        nearestTo(controls, t, views, texts) == control) {
-                        section = t;
-                        break;
-                    }
+                    if (!t.empty() && t != query && t.find('\n') == std::string::npos)
+                        around.emplace_back(gap, t);
             }
+            std::stable_sort(around.begin(), around.end(),
+                             [](const auto& a, const auto& b) { return a.first < b.first; });
+            for (const auto& [gap, t] : around)
+                if (nearestTo(controls, t, views, texts) == control) {
+                    section = t;
+                    break;
+                }
+        }
         if (!section.empty()) ways.push_back("tap " + asWord(query) + " in " + asWord(section));
         ways.push_back("tap " + asWord(query) + " #" + std::to_string(n + 1));
         message += std::string(n == 0 ? " " : "; ") + "#" + std::to_string(n + 1) +
