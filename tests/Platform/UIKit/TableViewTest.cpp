@@ -121,6 +121,49 @@ TEST_F(TableViewTest, SectionsDumpAndPickARowBeyondTheScreen) {
     EXPECT_FALSE(ui.pickRow("没有"));
 }
 
+// A section's header is in the list only while it shows, as a row's cell is, and is still counted
+// among what a scroll would bring into view. A list that grows at its end lays out only the sections
+// from the first that changed: the cells of those before stay, and it prints as when laid out anew.
+TEST_F(TableViewTest, SectionsOutOfViewAreCountedAndAListGrownAtItsEndKeepsWhatItLaidOut) {
+    rows->headers = {"一月", "二月", "三月"};
+    rows->sections = {{"行0", "行1", "行2", "行3"}, {"行4", "行5", "行6", "行7"}, {"行8", "行9", "行10", "行11"}};
+    table->reloadData();
+    const auto holds = [&](const std::string& title) {
+        const auto& views = table->subviews();
+        return std::any_of(views.begin(), views.end(), [&](const ViewPtr& v) {
+            auto label = std::dynamic_pointer_cast<Label>(v);
+            return label && label->text() == title;
+        });
+    };
+    table->setContentOffset({0, 220});  // 二月's header just above, 三月's in view
+    EXPECT_EQ(ui.dump(),
+              "screen ViewController\n"
+              "  table\n"
+              "    (6 more above)\n" +
+                  rowLines(4, 7) + "    \"三月\"\n    - \"行8\" >\n    (3 more below)\n");
+    EXPECT_FALSE(holds("一月"));
+    EXPECT_FALSE(holds("二月"));
+    EXPECT_TRUE(holds("三月"));
+
+    const auto kept = table->cellForRow({1, 1});
+    const auto displayed = rows->displayed.size();
+    rows->sections[2].push_back("行12");
+    rows->sections.push_back({"行13"});
+    rows->headers.push_back("四月");
+    table->reloadSectionsFrom(2);
+    const auto grown = ui.dump();
+    EXPECT_EQ(table->cellForRow({1, 1}), kept);
+    for (std::size_t i = displayed; i < rows->displayed.size(); ++i)
+        EXPECT_GE(rows->displayed[i].section, 2) << "a section before the first changed is not asked again";
+    table->reloadData();
+    EXPECT_EQ(ui.dump(), grown);
+    EXPECT_NE(grown.find("(6 more below)"), std::string::npos) << grown;
+
+    table->setContentOffset({0, 0});
+    EXPECT_TRUE(holds("一月"));
+    EXPECT_FALSE(holds("三月"));
+}
+
 // A row partly in view prints what of it shows; one whose texts lie wholly out of view, its arrow
 // alone in view, counts among what a scroll would bring into view rather than print a bare "-". Cut
 // by the window's edge instead, a list that holds all its rows in its frame has nothing to scroll to.
