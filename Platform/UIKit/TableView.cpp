@@ -389,7 +389,8 @@ bool TableView::ensureData() {
             if (v->placed) v->view->removeFromSuperview();
     placedSections_.erase(placedSections_.lower_bound(same), placedSections_.end());
     sections_.resize(static_cast<std::size_t>(same));
-    const std::size_t rows = same > 0 ? static_cast<std::size_t>(sections_.back().firstRow + sections_.back().rows) : 0;
+    const std::size_t rows =
+        same > 0 ? static_cast<std::size_t>(sections_.back().firstRow + sections_.back().rows) : 0;
     rowTops_.resize(rows);
     rowHeights_.resize(rows);
     thinBefore_.resize(rows + 1);
@@ -404,7 +405,8 @@ bool TableView::ensureData() {
     }
     setContentSize({width, y});
     for (auto it = selected_.begin(); it != selected_.end();)
-        it = (it->section < count && it->row < sections_[it->section].rows) ? std::next(it) : selected_.erase(it);
+        it = (it->section < count && it->row < sections_[it->section].rows) ? std::next(it)
+                                                                            : selected_.erase(it);
     layoutVisibleRows();
     return true;
 }
@@ -461,8 +463,9 @@ void TableView::enqueue(const TableViewCellPtr& cell) {
 }
 
 int TableView::sectionOfRow(int index) const {
-    auto it = std::partition_point(sections_.begin(), sections_.end(),
-                                   [index](const SectionGeometry& g) { return g.firstRow + g.rows <= index; });
+    auto it = std::partition_point(sections_.begin(), sections_.end(), [index](const SectionGeometry& g) {
+        return g.firstRow + g.rows <= index;
+    });
     return static_cast<int>(it - sections_.begin());
 }
 
@@ -483,9 +486,9 @@ void TableView::placeSectionViews() {
         }
         it = any ? std::next(it) : placedSections_.erase(it);
     }
-    const auto first = std::partition_point(sections_.begin(), sections_.end(), [&](const SectionGeometry& g) {
-        return g.bottom <= visible.minY();
-    });
+    const auto first =
+        std::partition_point(sections_.begin(), sections_.end(),
+                             [&](const SectionGeometry& g) { return g.bottom <= visible.minY(); });
     for (auto it = first; it != sections_.end() && it->top < visible.maxY(); ++it)
         for (auto* v : {&it->header, &it->footer})
             if (!v->placed && shows(*v)) {
@@ -502,7 +505,8 @@ void TableView::layoutVisibleRows() {
     const Rect visible = bounds();
     std::set<IndexPath> wanted;
     const std::size_t n = rowTops_.size();
-    std::size_t i = firstWhere(n, [&](std::size_t r) { return rowTops_[r] + rowHeights_[r] > visible.minY(); });
+    std::size_t i =
+        firstWhere(n, [&](std::size_t r) { return rowTops_[r] + rowHeights_[r] > visible.minY(); });
     for (int s = i < n ? sectionOfRow(static_cast<int>(i)) : 0; i < n && rowTops_[i] < visible.maxY(); ++i) {
         while (static_cast<int>(i) >= sections_[s].firstRow + sections_[s].rows) ++s;
         if (rowHeights_[i] > 0) wanted.insert({s, static_cast<int>(i) - sections_[s].firstRow});
@@ -579,23 +583,19 @@ Rect TableView::rectForSection(int section) {
 
 int TableView::rowsWithoutCellEndingIn(double after, double upTo) {
     ensureData();
-    const std::size_t n = rowTops_.size();
     const auto bottom = [&](std::size_t r) { return rowTops_[r] + rowHeights_[r]; };
-    const std::size_t lo = firstWhere(n, [&](std::size_t r) { return bottom(r) > after; });
-    const std::size_t hi = std::max(lo, firstWhere(n, [&](std::size_t r) { return bottom(r) > upTo; }));
-    int count = static_cast<int>(hi - lo) - (thinBefore_[hi] - thinBefore_[lo]);
-    for (auto& [p, cell] : visible_) {
-        const std::size_t r = static_cast<std::size_t>(sections_[p.section].firstRow + p.row);
-        if (r >= lo && r < hi && rowHeights_[r] >= 0.5) --count;
-    }
-    return count;
+    return rowsWithoutCell(firstWhere(rowTops_.size(), [&](std::size_t r) { return bottom(r) > after; }),
+                           firstWhere(rowTops_.size(), [&](std::size_t r) { return bottom(r) > upTo; }));
 }
 
 int TableView::rowsWithoutCellStartingIn(double from, double before) {
     ensureData();
-    const std::size_t n = rowTops_.size();
-    const std::size_t lo = firstWhere(n, [&](std::size_t r) { return rowTops_[r] >= from; });
-    const std::size_t hi = std::max(lo, firstWhere(n, [&](std::size_t r) { return rowTops_[r] >= before; }));
+    return rowsWithoutCell(firstWhere(rowTops_.size(), [&](std::size_t r) { return rowTops_[r] >= from; }),
+                           firstWhere(rowTops_.size(), [&](std::size_t r) { return rowTops_[r] >= before; }));
+}
+
+int TableView::rowsWithoutCell(std::size_t lo, std::size_t hi) const {
+    hi = std::max(lo, hi);
     int count = static_cast<int>(hi - lo) - (thinBefore_[hi] - thinBefore_[lo]);
     for (auto& [p, cell] : visible_) {
         const std::size_t r = static_cast<std::size_t>(sections_[p.section].firstRow + p.row);

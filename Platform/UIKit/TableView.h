@@ -307,6 +307,8 @@ class TableView : public ScrollView {
     double footerHeightFor(int section, bool hasView, bool hasTitle);
     // The section holding a row of rowTops_.
     int sectionOfRow(int index) const;
+    // The rows of rowTops_ from lo up to hi of half a point or more that have no cell.
+    int rowsWithoutCell(std::size_t lo, std::size_t hi) const;
 
     Style style_;
     ViewPtr header_, footer_;
