@@ -386,7 +386,8 @@ bool TableView::ensureData() {
     }
     for (int s = same; s < laid; ++s)
         for (auto* v : {&sections_[s].header, &sections_[s].footer})
-            if (v->placed) v->view->removeFromSuperview();
+            if (v->view && (v->view->superview().get() == this || v->view->superview() == shelf_))
+                v->view->removeFromSuperview();
     placedSections_.erase(placedSections_.lower_bound(same), placedSections_.end());
     sections_.resize(static_cast<std::size_t>(same));
     const std::size_t rows =
@@ -448,6 +449,7 @@ void TableView::layoutSection(int s, double& y) {
         v.view->setFrame({0, top, width, height});
         v.top = top;
         v.height = height;
+        shelf_->addSubview(v.view);
     };
     made(g.header, g.headerTitle, g.top, g.headerHeight);
     made(g.footer, g.footerTitle, y, g.footerHeight);
@@ -479,7 +481,7 @@ void TableView::placeSectionViews() {
         bool any = false;
         for (auto* v : {&sections_[*it].header, &sections_[*it].footer}) {
             if (v->placed && !shows(*v)) {
-                v->view->removeFromSuperview();
+                shelf_->addSubview(v->view);
                 v->placed = false;
             }
             any = any || v->placed;

@@ -280,7 +280,8 @@ class TableView : public ScrollView {
     void didScroll() override;
 
   private:
-    // A header or footer view of a section and where it lies; in the table only while it shows.
+    // A header or footer view of a section and where it lies; in the table only while it shows, on
+    // the shelf meanwhile.
     struct SectionView {
         ViewPtr view;
         double top = 0, height = 0;
@@ -323,6 +324,9 @@ class TableView : public ScrollView {
     bool askingSource_ = false;  // a reload or a count under way: the source may ask the table back
     std::map<IndexPath, TableViewCellPtr> visible_;
     std::set<int> placedSections_;  // those with a view in the table
+    // Holds the section views out of view, out of the window: a view still has a superview while its
+    // section lasts, as those who hand them out again take that to mean it is in use.
+    ViewPtr shelf_ = View::create();
     std::map<std::string, std::vector<TableViewCellPtr>> queue_;
     std::map<std::string, std::function<TableViewCellPtr()>> registered_;
     std::set<IndexPath> selected_;

@@ -15,6 +15,7 @@ class Rows : public TableViewDataSource, public TableViewDelegate {
   public:
     std::vector<std::vector<std::string>> sections;
     std::vector<std::string> headers;
+    std::vector<ViewPtr> headerViews;  // in place of the titles, when given
     // Cells with a subtitle when one is given.
     std::string subtitle;
     std::map<IndexPath, double> heights;  // rows of a height of their own
@@ -43,6 +44,9 @@ class Rows : public TableViewDataSource, public TableViewDelegate {
         if (!subtitle.empty()) cell->detailTextLabel()->setText(subtitle);
         cell->accessoryType = TableViewCell::Accessory::DisclosureIndicator;
         return cell;
+    }
+    ViewPtr viewForHeader(TableView&, int s) override {
+        return s < static_cast<int>(headerViews.size()) ? headerViews[s] : nullptr;
     }
     double heightForRow(TableView&, IndexPath p) override {
         auto height = heights.find(p);
@@ -122,18 +126,19 @@ TEST_F(TableViewTest, SectionsDumpAndPickARowBeyondTheScreen) {
 }
 
 // A section's header is in the list only while it shows, as a row's cell is, and is still counted
-// among what a scroll would bring into view. A list that grows at its end lays out only the sections
-// from the first that changed: the cells of those before stay, and it prints as when laid out anew.
+// among what a scroll would bring into view; out of view it keeps a superview, which a screen that
+// hands its header views out again reads as in use. A list that grows at its end lays out only the
+// sections from the first that changed: the cells of those before stay, and it prints as when laid
+// out anew.
 TEST_F(TableViewTest, SectionsOutOfViewAreCountedAndAListGrownAtItsEndKeepsWhatItLaidOut) {
-    rows->headers = {"一月", "二月", "三月"};
-    rows->sections = {{"行0", "行1", "行2", "行3"}, {"行4", "行5", "行6", "行7"}, {"行8", "行9", "行10", "行11"}};
+    for (const char* title : {"一月", "二月", "三月"}) rows->headerViews.push_back(Label::create({}, title));
+    rows->sections = {
+        {"行0", "行1", "行2", "行3"}, {"行4", "行5", "行6", "行7"}, {"行8", "行9", "行10", "行11"}};
     table->reloadData();
-    const auto holds = [&](const std::string& title) {
-        const auto& views = table->subviews();
-        return std::any_of(views.begin(), views.end(), [&](const ViewPtr& v) {
-            auto label = std::dynamic_pointer_cast<Label>(v);
-            return label && label->text() == title;
-        });
+    const auto inList = [&](int section) {
+        auto up = rows->headerViews[section]->superview();
+        EXPECT_TRUE(up) << "section " << section;
+        return up == table;
     };
     table->setContentOffset({0, 220});  // 二月's header just above, 三月's in view
     EXPECT_EQ(ui.dump(),
@@ -141,15 +146,15 @@ TEST_F(TableViewTest, SectionsOutOfViewAreCountedAndAListGrownAtItsEndKeepsWhatI
               "  table\n"
               "    (6 more above)\n" +
                   rowLines(4, 7) + "    \"三月\"\n    - \"行8\" >\n    (3 more below)\n");
-    EXPECT_FALSE(holds("一月"));
-    EXPECT_FALSE(holds("二月"));
-    EXPECT_TRUE(holds("三月"));
+    EXPECT_FALSE(inList(0));
+    EXPECT_FALSE(inList(1));
+    EXPECT_TRUE(inList(2));
 
     const auto kept = table->cellForRow({1, 1});
     const auto displayed = rows->displayed.size();
     rows->sections[2].push_back("行12");
     rows->sections.push_back({"行13"});
-    rows->headers.push_back("四月");
+    rows->headerViews.push_back(Label::create({}, "四月"));
     table->reloadSectionsFrom(2);
     const auto grown = ui.dump();
     EXPECT_EQ(table->cellForRow({1, 1}), kept);
@@ -160,8 +165,12 @@ TEST_F(TableViewTest, SectionsOutOfViewAreCountedAndAListGrownAtItsEndKeepsWhatI
     EXPECT_NE(grown.find("(6 more below)"), std::string::npos) << grown;
 
     table->setContentOffset({0, 0});
-    EXPECT_TRUE(holds("一月"));
-    EXPECT_FALSE(holds("三月"));
+    EXPECT_TRUE(inList(0));
+    EXPECT_FALSE(inList(2));
+    rows->sections.clear();
+    table->reloadData();
+    table->layoutIfNeeded();
+    EXPECT_FALSE(rows->headerViews[0]->superview()) << "a section gone lets its view go";
 }
 
 // A row partly in view prints what of it shows; one whose texts lie wholly out of view, its arrow
