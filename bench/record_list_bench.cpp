@@ -56,6 +56,8 @@ Json seedOfBusyLock(std::int64_t now) {
 
 struct BusyLock {
     BusyLock() {
+        // The smaller phone's screen: its list takes over 600 scrolls to the 3,000th record.
+        platform::Settings::shared().set("screenHeight", "480");
         AppScreenServices::install();
         service.seed(seedOfBusyLock(static_cast<std::int64_t>(platform::RunLoop::main().nowSeconds())));
         service.start();
