@@ -20,11 +20,11 @@
 #include "Classes/ViewControllers/Home/HomeScreens.h"
 #include "Peers/LockService/LockService.h"
 #include "Platform/Foundation/Environment.h"
-#include "Platform/Foundation/Registry.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/URLSession.h"
 #include "Platform/UIKit/UIKit.h"
 #include "Utils/ServiceURL.h"
+#include "bench/support/ScratchWorld.h"
 
 namespace {
 
@@ -55,26 +55,9 @@ Json seedOfThousandLocks() {
             {"locks", locks}};
 }
 
-// A fresh registry, a temporary home and the virtual clock, as the screen tests have.
-struct Scratch {
-    Scratch() {
-        platform::Registry::reset();
-        char tmpl[] = "/tmp/lockapp-bench-XXXXXX";
-        home = ::mkdtemp(tmpl);
-        platform::Paths::setHome(home);
-        platform::RunLoop::main().setClock(std::make_shared<platform::VirtualClock>());
-    }
-    ~Scratch() {
-        platform::Registry::reset();
-        std::error_code ec;
-        std::filesystem::remove_all(home, ec);
-    }
-    std::filesystem::path home;
-};
-
 // The emulator seeded and listening, the screens registered, nobody signed in yet.
 struct ThousandLocks {
-    Scratch scratch;
+    ScratchWorld scratch;
     lockservice::LockService service;
     WindowPtr window;
     int pages = 0;
@@ -167,7 +150,7 @@ void BM_SeedThousandLocksIntoAFile(benchmark::State& state) {
     const auto document = seedOfThousandLocks();
     for (auto _ : state) {
         state.PauseTiming();
-        Scratch scratch;
+        ScratchWorld scratch;
         lockservice::Options options;
         options.database = (scratch.home / "lockservice.sqlite").string();
         auto service = std::make_unique<lockservice::LockService>(options);

@@ -97,6 +97,8 @@ class Bars {
 // the part of the clip no bar in front of the list hides.
 void collect(const View& parent, const Rect& clip, std::vector<Item>& out, std::size_t& order,
              const Bars* bars, const std::optional<Rect>& rows = std::nullopt);
+// The items one view adds: its own line and, by its style, its subviews'.
+void itemsOf(const View& v, const Rect& clip, std::vector<Item>& out, std::size_t& order, const Bars* bars);
 
 // A label and the value beside it read as one line ("门：" "已关闭"): texts next to each other on
 // the same row are joined, in reading order.
@@ -198,12 +200,33 @@ OutOfView outOfView(const ScrollView& list, const Rect& clip, const Bars* bars,
     const double y = list.contentOffset().y;
     const double up = std::max(0.0, y - scrollTop(list)), down = std::max(0.0, scrollEnd(list) - y);
     if (up < 0.5 && down < 0.5) return out;
+    auto* table = dynamic_cast<const TableView*>(&list);
     const Rect rows = rowArea(list, clip, bars);
+    const Rect frame = list.frameInWindow();
+    // Where a point of the window lies in the list's content.
+    const double toContent = y - frame.y();
+    // A table's section views out of view are not in it: each is counted by itself, as it would print
+    // wholly in view, across the list's clip.
+    const auto sectionLines = [&](double from, double to) {
+        if (!table) return 0;
+        const Rect across{clip.x() - frame.x() + list.contentOffset().x, -1e9, clip.width(), 2e9};
+        return const_cast<TableView&>(*table).sectionLinesOutOfView(from, to, [&](const View& view) {
+            if (!view.isShown()) return 0;
+            std::vector<Item> items;
+            std::size_t order = 0;
+            itemsOf(view, across, items, order, bars);
+            sortItems(items);
+            joinRows(items);
+            return static_cast<int>(linesOf(items).size());
+        });
+    };
     const auto now = shown ? *shown : linesWithin(list, clip, rows, bars);
     const auto reveal = [&](double above, double below, int& count, bool& part) {
         if (above + below < 0.5) return;
-        const auto then = linesWithin(list, reaching(clip, above, below), reaching(rows, above, below), bars);
-        count = std::max(0, static_cast<int>(then.size()) - static_cast<int>(now.size()));
+        const Rect reach = reaching(clip, above, below);
+        const auto then = linesWithin(list, reach, reaching(rows, above, below), bars);
+        const int unplaced = sectionLines(reach.minY() + toContent, reach.maxY() + toContent);
+        count = std::max(0, static_cast<int>(then.size()) + unplaced - static_cast<int>(now.size()));
         part = count == 0 && then != now;
     };
     reveal(up, 0, out.above, out.partAbove);
@@ -213,19 +236,12 @@ OutOfView outOfView(const ScrollView& list, const Rect& clip, const Bars* bars,
     if (more && more->isEnabled() && !more->isHidden() && !more->isRefreshing() && down >= 0.5 &&
         list.contentInset.top + list.contentSize().height > list.bounds().height())
         out.partBelow = out.partBelow || out.below == 0;
-    auto* table = dynamic_cast<const TableView*>(&list);
     if (!table) return out;
+    // The rows beyond the list's bounds, which have no cell, told by their place.
     auto& t = const_cast<TableView&>(*table);
-    const Rect frame = list.frameInWindow();
-    for (int section = 0; section < t.numberOfSections(); ++section)
-        for (int row = 0; row < t.numberOfRows(section); ++row) {
-            const IndexPath p{section, row};
-            const Rect r = t.rectForRow(p);
-            if (r.height() < 0.5 || t.cellForRow(p)) continue;
-            const double top = frame.y() - y + r.minY(), bottom = top + r.height();
-            if (bottom <= rows.minY() + 0.5 && bottom > rows.minY() - up + 0.5) ++out.above;
-            if (top >= rows.maxY() - 0.5 && top < rows.maxY() + down - 0.5) ++out.below;
-        }
+    const double edgeAbove = rows.minY() + 0.5 + toContent, edgeBelow = rows.maxY() - 0.5 + toContent;
+    out.above += t.rowsWithoutCellEndingIn(edgeAbove - up, edgeAbove);
+    out.below += t.rowsWithoutCellStartingIn(edgeBelow, edgeBelow + down);
     return out;
 }
 
@@ -246,7 +262,6 @@ std::string oneLine(std::string line) {
     return line;
 }
 
-// The items one view adds: its own line and, by its style, its subviews'.
 void itemsOf(const View& v, const Rect& clip, std::vector<Item>& out, std::size_t& order, const Bars* bars) {
     Rect f = v.frameInWindow();
     bool onScreen = f.intersects(clip) || (f.isEmpty() && clip.contains(f.origin));

@@ -303,6 +303,12 @@ TableViewCellPtr TableView::dequeueReusableCell(const std::string& identifier) {
 }
 
 void TableView::reloadData() {
+    reloadSectionsFrom(0);
+}
+
+void TableView::reloadSectionsFrom(int first) {
+    first = std::max(first, 0);
+    reloadFrom_ = needsReload_ ? std::min(reloadFrom_, first) : first;
     needsReload_ = true;
     setNeedsLayout();
 }
@@ -327,15 +333,23 @@ double TableView::footerHeightFor(int section, bool hasView, bool hasTitle) {
     return hasView || hasTitle ? 22 : 0;
 }
 
-bool TableView::countsChanged() {
-    auto source = dataSource.lock();
-    const int count = source ? std::max(0, source->numberOfSections(*this)) : 0;
-    if (count != static_cast<int>(sections_.size())) return true;
-    for (int s = 0; s < count; ++s)
-        if (std::max(0, source->numberOfRows(*this, s)) != static_cast<int>(sections_[s].rowTops.size()))
-            return true;
-    return false;
+namespace {
+
+// The first of n indices at which `beyond` holds, for a `beyond` that holds from some index on.
+template <class Beyond>
+std::size_t firstWhere(std::size_t n, Beyond beyond) {
+    std::size_t lo = 0, hi = n;
+    while (lo < hi) {
+        const std::size_t mid = lo + (hi - lo) / 2;
+        if (beyond(mid))
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    return lo;
 }
+
+}  // namespace
 
 bool TableView::ensureData() {
     if (askingSource_) return false;
@@ -344,66 +358,104 @@ bool TableView::ensureData() {
         bool& flag;
         ~Asking() { flag = false; }
     } asking{askingSource_};
-    if (!needsReload_ && !countsChanged()) return false;
-    needsReload_ = false;
-    auto keep = shared_from_this();
-    for (auto& [p, cell] : visible_) enqueue(cell);
-    visible_.clear();
-    for (auto& v : sectionViews_) v->removeFromSuperview();
-    sectionViews_.clear();
-    sections_.clear();
     auto source = dataSource.lock();
-    auto d = tableDelegate.lock();
-    double width = bounds().width();
-    double y = header_ ? header_->frame().height() : 0;
-    if (header_) header_->setFrame({0, 0, width, header_->frame().height()});
-    int count = source ? std::max(0, source->numberOfSections(*this)) : 0;
-    for (int s = 0; s < count; ++s) {
-        SectionGeometry g;
-        g.headerTitle = source->titleForHeader(*this, s);
-        g.footerTitle = source->titleForFooter(*this, s);
-        g.headerView = d ? d->viewForHeader(*this, s) : nullptr;
-        g.footerView = d ? d->viewForFooter(*this, s) : nullptr;
-        g.top = y;
-        g.headerHeight = headerHeightFor(s, g.headerView != nullptr, !g.headerTitle.empty());
-        y += g.headerHeight;
-        int rows = std::max(0, source->numberOfRows(*this, s));
-        for (int r = 0; r < rows; ++r) {
-            double h = d ? d->heightForRow(*this, {s, r}) : -1;
-            if (h < 0) h = rowHeight;
-            g.rowTops.push_back(y);
-            g.rowHeights.push_back(h);
-            y += h;
-        }
-        g.footerHeight = footerHeightFor(s, g.footerView != nullptr, !g.footerTitle.empty());
-        // Section headers and footers: the delegate's views, else labels with the titles.
-        auto place = [&](ViewPtr v, const std::string& title, double top, double height) {
-            if (!v && !title.empty()) {
-                auto label = Label::create({}, title);
-                label->font = Font::system(style_ == Style::Grouped ? 14 : 17);
-                v = label;
-            }
-            if (!v || height <= 0) return;
-            v->setFrame({0, top, width, height});
-            addSubview(v);
-            sectionViews_.push_back(v);
-        };
-        place(g.headerView, g.headerTitle, g.top, g.headerHeight);
-        place(g.footerView, g.footerTitle, y, g.footerHeight);
-        y += g.footerHeight;
-        sections_.push_back(std::move(g));
+    const int count = source ? std::max(0, source->numberOfSections(*this)) : 0;
+    const int laid = static_cast<int>(sections_.size());
+    // The laid-out sections from the top that the source still counts alike (up to the first one
+    // asked for again).
+    int same = 0;
+    const int limit = std::min({count, laid, needsReload_ ? reloadFrom_ : laid});
+    while (same < limit && std::max(0, source->numberOfRows(*this, same)) == sections_[same].rows) ++same;
+    if (!needsReload_) {
+        if (count == laid && same == laid) return false;
+        same = 0;  // the data changed without a reload: all of it is asked for again
     }
+    const double width = bounds().width();
+    const double headerHeight = header_ ? header_->frame().height() : 0;
+    if (width != laidWidth_ || headerHeight != laidHeader_) same = 0;
+    needsReload_ = false;
+    reloadFrom_ = 0;
+    auto keep = shared_from_this();
+    for (auto it = visible_.begin(); it != visible_.end();) {
+        if (it->first.section < same) {
+            ++it;
+            continue;
+        }
+        enqueue(it->second);
+        it = visible_.erase(it);
+    }
+    for (int s = same; s < laid; ++s)
+        for (auto* v : {&sections_[s].header, &sections_[s].footer})
+            if (v->view && (v->view->superview().get() == this || v->view->superview() == shelf_))
+                v->view->removeFromSuperview();
+    placedSections_.erase(placedSections_.lower_bound(same), placedSections_.end());
+    sections_.resize(static_cast<std::size_t>(same));
+    const std::size_t rows =
+        same > 0 ? static_cast<std::size_t>(sections_.back().firstRow + sections_.back().rows) : 0;
+    rowTops_.resize(rows);
+    rowHeights_.resize(rows);
+    thinBefore_.resize(rows + 1);
+    laidWidth_ = width;
+    laidHeader_ = headerHeight;
+    if (header_) header_->setFrame({0, 0, width, headerHeight});
+    double y = same > 0 ? sections_.back().bottom : headerHeight;
+    for (int s = same; s < count; ++s) layoutSection(s, y);
     if (footer_) {
         footer_->setFrame({0, y, width, footer_->frame().height()});
         y += footer_->frame().height();
     }
     setContentSize({width, y});
     for (auto it = selected_.begin(); it != selected_.end();)
-        it = (it->section < count && it->row < static_cast<int>(sections_[it->section].rowTops.size()))
-                 ? std::next(it)
-                 : selected_.erase(it);
+        it = (it->section < count && it->row < sections_[it->section].rows) ? std::next(it)
+                                                                            : selected_.erase(it);
     layoutVisibleRows();
     return true;
+}
+
+void TableView::layoutSection(int s, double& y) {
+    auto source = dataSource.lock();
+    auto d = tableDelegate.lock();
+    const double width = bounds().width();
+    SectionGeometry g;
+    g.headerTitle = source->titleForHeader(*this, s);
+    g.footerTitle = source->titleForFooter(*this, s);
+    g.header.view = d ? d->viewForHeader(*this, s) : nullptr;
+    g.footer.view = d ? d->viewForFooter(*this, s) : nullptr;
+    g.top = y;
+    g.headerHeight = headerHeightFor(s, g.header.view != nullptr, !g.headerTitle.empty());
+    y += g.headerHeight;
+    g.firstRow = static_cast<int>(rowTops_.size());
+    g.rows = std::max(0, source->numberOfRows(*this, s));
+    for (int r = 0; r < g.rows; ++r) {
+        double h = d ? d->heightForRow(*this, {s, r}) : -1;
+        if (h < 0) h = rowHeight;
+        rowTops_.push_back(y);
+        rowHeights_.push_back(h);
+        thinBefore_.push_back(thinBefore_.back() + (h < 0.5 ? 1 : 0));
+        y += h;
+    }
+    g.footerHeight = footerHeightFor(s, g.footer.view != nullptr, !g.footerTitle.empty());
+    // Section headers and footers: the delegate's views, else labels with the titles.
+    auto made = [&](SectionView& v, const std::string& title, double top, double height) {
+        if (!v.view && !title.empty()) {
+            auto label = Label::create({}, title);
+            label->font = Font::system(style_ == Style::Grouped ? 14 : 17);
+            v.view = label;
+        }
+        if (!v.view || height <= 0) {
+            v.view = nullptr;
+            return;
+        }
+        v.view->setFrame({0, top, width, height});
+        v.top = top;
+        v.height = height;
+        shelf_->addSubview(v.view);
+    };
+    made(g.header, g.headerTitle, g.top, g.headerHeight);
+    made(g.footer, g.footerTitle, y, g.footerHeight);
+    y += g.footerHeight;
+    g.bottom = y;
+    sections_.push_back(std::move(g));
 }
 
 void TableView::enqueue(const TableViewCellPtr& cell) {
@@ -412,17 +464,54 @@ void TableView::enqueue(const TableViewCellPtr& cell) {
     if (!cell->reuseIdentifier().empty()) queue_[cell->reuseIdentifier()].push_back(cell);
 }
 
+int TableView::sectionOfRow(int index) const {
+    auto it = std::partition_point(sections_.begin(), sections_.end(), [index](const SectionGeometry& g) {
+        return g.firstRow + g.rows <= index;
+    });
+    return static_cast<int>(it - sections_.begin());
+}
+
+// Puts the section views that show into the table and takes out those that left the view.
+void TableView::placeSectionViews() {
+    const Rect visible = bounds();
+    const auto shows = [&](const SectionView& v) {
+        return v.view && v.top + v.height > visible.minY() && v.top < visible.maxY();
+    };
+    for (auto it = placedSections_.begin(); it != placedSections_.end();) {
+        bool any = false;
+        for (auto* v : {&sections_[*it].header, &sections_[*it].footer}) {
+            if (v->placed && !shows(*v)) {
+                shelf_->addSubview(v->view);
+                v->placed = false;
+            }
+            any = any || v->placed;
+        }
+        it = any ? std::next(it) : placedSections_.erase(it);
+    }
+    const auto first =
+        std::partition_point(sections_.begin(), sections_.end(),
+                             [&](const SectionGeometry& g) { return g.bottom <= visible.minY(); });
+    for (auto it = first; it != sections_.end() && it->top < visible.maxY(); ++it)
+        for (auto* v : {&it->header, &it->footer})
+            if (!v->placed && shows(*v)) {
+                addSubview(v->view);
+                v->placed = true;
+                v->lines = -1;  // it may change while it shows
+                placedSections_.insert(static_cast<int>(it - sections_.begin()));
+            }
+}
+
 // Makes the cells of the rows in view, and hands back those that left it.
 void TableView::layoutVisibleRows() {
     auto source = dataSource.lock();
-    Rect visible = bounds();
+    const Rect visible = bounds();
     std::set<IndexPath> wanted;
-    for (int s = 0; s < static_cast<int>(sections_.size()); ++s) {
-        auto& g = sections_[s];
-        for (int r = 0; r < static_cast<int>(g.rowTops.size()); ++r) {
-            double top = g.rowTops[r], h = g.rowHeights[r];
-            if (top + h > visible.minY() && top < visible.maxY() && h > 0) wanted.insert({s, r});
-        }
+    const std::size_t n = rowTops_.size();
+    std::size_t i =
+        firstWhere(n, [&](std::size_t r) { return rowTops_[r] + rowHeights_[r] > visible.minY(); });
+    for (int s = i < n ? sectionOfRow(static_cast<int>(i)) : 0; i < n && rowTops_[i] < visible.maxY(); ++i) {
+        while (static_cast<int>(i) >= sections_[s].firstRow + sections_[s].rows) ++s;
+        if (rowHeights_[i] > 0) wanted.insert({s, static_cast<int>(i) - sections_[s].firstRow});
     }
     for (auto it = visible_.begin(); it != visible_.end();) {
         if (wanted.count(it->first)) {
@@ -432,11 +521,12 @@ void TableView::layoutVisibleRows() {
             it = visible_.erase(it);
         }
     }
+    placeSectionViews();
     if (!source) return;
     auto d = tableDelegate.lock();
     for (auto& p : wanted) {
-        auto& g = sections_[p.section];
-        Rect frame{0, g.rowTops[p.row], bounds().width(), g.rowHeights[p.row]};
+        const std::size_t r = static_cast<std::size_t>(sections_[p.section].firstRow + p.row);
+        Rect frame{0, rowTops_[r], bounds().width(), rowHeights_[r]};
         auto found = visible_.find(p);
         if (found != visible_.end()) {
             found->second->setFrame(frame);
@@ -476,22 +566,58 @@ int TableView::numberOfSections() {
 
 int TableView::numberOfRows(int section) {
     ensureData();
-    return section >= 0 && section < static_cast<int>(sections_.size())
-               ? static_cast<int>(sections_[section].rowTops.size())
-               : 0;
+    return section >= 0 && section < static_cast<int>(sections_.size()) ? sections_[section].rows : 0;
 }
 
 Rect TableView::rectForRow(IndexPath p) {
     if (p.row >= numberOfRows(p.section) || p.row < 0) return {};
-    auto& g = sections_[p.section];
-    return {0, g.rowTops[p.row], bounds().width(), g.rowHeights[p.row]};
+    const std::size_t r = static_cast<std::size_t>(sections_[p.section].firstRow + p.row);
+    return {0, rowTops_[r], bounds().width(), rowHeights_[r]};
 }
 
 Rect TableView::rectForSection(int section) {
     if (section < 0 || section >= numberOfSections()) return {};
     auto& g = sections_[section];
-    double end = g.rowTops.empty() ? g.top + g.headerHeight : g.rowTops.back() + g.rowHeights.back();
+    const std::size_t last = static_cast<std::size_t>(g.firstRow + g.rows) - 1;
+    double end = g.rows == 0 ? g.top + g.headerHeight : rowTops_[last] + rowHeights_[last];
     return {0, g.top, bounds().width(), end + g.footerHeight - g.top};
+}
+
+int TableView::rowsWithoutCellEndingIn(double after, double upTo) {
+    ensureData();
+    const auto bottom = [&](std::size_t r) { return rowTops_[r] + rowHeights_[r]; };
+    return rowsWithoutCell(firstWhere(rowTops_.size(), [&](std::size_t r) { return bottom(r) > after; }),
+                           firstWhere(rowTops_.size(), [&](std::size_t r) { return bottom(r) > upTo; }));
+}
+
+int TableView::rowsWithoutCellStartingIn(double from, double before) {
+    ensureData();
+    return rowsWithoutCell(firstWhere(rowTops_.size(), [&](std::size_t r) { return rowTops_[r] >= from; }),
+                           firstWhere(rowTops_.size(), [&](std::size_t r) { return rowTops_[r] >= before; }));
+}
+
+int TableView::rowsWithoutCell(std::size_t lo, std::size_t hi) const {
+    hi = std::max(lo, hi);
+    int count = static_cast<int>(hi - lo) - (thinBefore_[hi] - thinBefore_[lo]);
+    for (auto& [p, cell] : visible_) {
+        const std::size_t r = static_cast<std::size_t>(sections_[p.section].firstRow + p.row);
+        if (r >= lo && r < hi && rowHeights_[r] >= 0.5) --count;
+    }
+    return count;
+}
+
+int TableView::sectionLinesOutOfView(double from, double to, const std::function<int(const View&)>& linesOf) {
+    ensureData();
+    int lines = 0;
+    const auto first = std::partition_point(sections_.begin(), sections_.end(),
+                                            [&](const SectionGeometry& g) { return g.bottom <= from; });
+    for (auto it = first; it != sections_.end() && it->top < to; ++it)
+        for (auto* v : {&it->header, &it->footer}) {
+            if (!v->view || v->placed || v->top + v->height <= from || v->top >= to) continue;
+            if (v->lines < 0) v->lines = linesOf(*v->view);
+            lines += v->lines;
+        }
+    return lines;
 }
 
 std::vector<TableViewCellPtr> TableView::visibleCells() {
@@ -522,12 +648,12 @@ std::optional<IndexPath> TableView::indexPathForCell(const TableViewCell* cell) 
 
 std::optional<IndexPath> TableView::indexPathForRowAt(Point pt) {
     ensureData();
-    for (int s = 0; s < static_cast<int>(sections_.size()); ++s)
-        for (int r = 0; r < static_cast<int>(sections_[s].rowTops.size()); ++r)
-            if (pt.y >= sections_[s].rowTops[r] &&
-                pt.y < sections_[s].rowTops[r] + sections_[s].rowHeights[r])
-                return IndexPath{s, r};
-    return std::nullopt;
+    const std::size_t n = rowTops_.size();
+    // Rows lie one after the other: the first that ends below the point holds it, if any does.
+    const std::size_t r = firstWhere(n, [&](std::size_t i) { return rowTops_[i] + rowHeights_[i] > pt.y; });
+    if (r == n || pt.y < rowTops_[r]) return std::nullopt;
+    const int s = sectionOfRow(static_cast<int>(r));
+    return IndexPath{s, static_cast<int>(r) - sections_[s].firstRow};
 }
 
 void TableView::scrollToRow(IndexPath p, ScrollPosition position, bool) {

@@ -229,6 +229,9 @@ class TableView : public ScrollView {
 
     // Asks the data source again and lays out the visible rows.
     void reloadData();
+    // Asks the data source again from this section on, the sections before it kept as they are (their
+    // rows, heights, views and cells): a list that grows at its end lays out only what it gained.
+    void reloadSectionsFrom(int first);
     void reloadSections(const std::vector<int>&) { reloadData(); }
     void reloadRows(const std::vector<IndexPath>&) { reloadData(); }
     int numberOfSections();
@@ -257,6 +260,15 @@ class TableView : public ScrollView {
     // The swipe-to-delete button of a row pressed: commits the row's editing style.
     bool commitEditing(IndexPath p);
 
+    // Rows of at least half a point without a cell (out of view), counted by where they lie in the
+    // content: those whose bottom lies in (after, upTo], resp. whose top lies in [from, before).
+    int rowsWithoutCellEndingIn(double after, double upTo);
+    int rowsWithoutCellStartingIn(double from, double before);
+    // The lines the header and footer views of the sections out of view print, for those that lie
+    // within [from, to) of the content: a section's views are in the table only while they show, as
+    // a row's cell is, so `linesOf` counts each once, when it is first asked for out of view.
+    int sectionLinesOutOfView(double from, double to, const std::function<int(const View&)>& linesOf);
+
     void layoutSubviews() override;
     bool needsLayout() const override { return View::needsLayout() || needsReload_; }
     std::string dumpLine() const override { return "table"; }
@@ -268,30 +280,55 @@ class TableView : public ScrollView {
     void didScroll() override;
 
   private:
+    // A header or footer view of a section and where it lies; in the table only while it shows, on
+    // the shelf meanwhile.
+    struct SectionView {
+        ViewPtr view;
+        double top = 0, height = 0;
+        bool placed = false;
+        int lines = -1;  // what it prints, once counted out of view
+    };
     struct SectionGeometry {
-        double top = 0, headerHeight = 0, footerHeight = 0;
-        std::vector<double> rowTops, rowHeights;
+        double top = 0, headerHeight = 0, footerHeight = 0, bottom = 0;
+        int firstRow = 0, rows = 0;  // into rowTops_ and rowHeights_
         std::string headerTitle, footerTitle;
-        ViewPtr headerView, footerView;
+        SectionView header, footer;
     };
     // Reloads when asked to, or when the data source now counts other sections or rows than the
     // laid-out ones (its data changed before the reload); true when it reloaded.
     bool ensureData();
-    bool countsChanged();
+    // The first section whose count of rows the data source now gives otherwise (the count of laid
+    // out sections when none, -1 when the count of sections differs).
+    int firstChangedSection();
+    void layoutSection(int s, double& y);
     void layoutVisibleRows();
+    void placeSectionViews();
     void enqueue(const TableViewCellPtr& cell);
     double headerHeightFor(int section, bool hasView, bool hasTitle);
     double footerHeightFor(int section, bool hasView, bool hasTitle);
+    // The section holding a row of rowTops_.
+    int sectionOfRow(int index) const;
+    // The rows of rowTops_ from lo up to hi of half a point or more that have no cell.
+    int rowsWithoutCell(std::size_t lo, std::size_t hi) const;
 
     Style style_;
     ViewPtr header_, footer_;
     std::vector<SectionGeometry> sections_;
+    // Every section's rows in order, where each lies (content coordinates), and how many rows under
+    // half a point tall come before each (one more entry, for the end).
+    std::vector<double> rowTops_, rowHeights_;
+    std::vector<int> thinBefore_ = {0};
     bool needsReload_ = true;
+    int reloadFrom_ = 0;
+    double laidWidth_ = 0, laidHeader_ = 0;
     bool askingSource_ = false;  // a reload or a count under way: the source may ask the table back
     std::map<IndexPath, TableViewCellPtr> visible_;
+    std::set<int> placedSections_;  // those with a view in the table
+    // Holds the section views out of view, out of the window: a view still has a superview while its
+    // section lasts, as those who hand them out again take that to mean it is in use.
+    ViewPtr shelf_ = View::create();
     std::map<std::string, std::vector<TableViewCellPtr>> queue_;
     std::map<std::string, std::function<TableViewCellPtr()>> registered_;
-    std::vector<ViewPtr> sectionViews_;
     std::set<IndexPath> selected_;
     bool editing_ = false;
 };

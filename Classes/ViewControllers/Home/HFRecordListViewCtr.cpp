@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "Classes/Core/Models/LockRecords.h"
 #include "Classes/Core/Screens/FontHelper.h"
@@ -83,8 +84,7 @@ void HFRecordListViewCtr::readAccessWindow() {
 void HFRecordListViewCtr::viewDidLoad() {
     HFBaseViewController::viewDidLoad();
     setTitle(screenTitle());
-    dataArray.clear();
-    dataMap.clear();
+    forgetRecords();
     readAccessWindow();
     const double width = Screen::width();
     const double height = view()->bounds().height();
@@ -274,14 +274,15 @@ void HFRecordListViewCtr::loadPage(std::int32_t page, bool refreshing) {
                     if (!self) return;
                     self->hideHUB();
                     const bool nothing = !records || records->empty();
-                    if (refreshing && !nothing) {
-                        self->dataArray.clear();
-                        self->dataMap.clear();
-                    }
+                    if (refreshing && !nothing) self->forgetRecords();
                     // A page that brought nothing was not read: ask for it again next time.
                     if (!refreshing && nothing && self->currentPage == page) self->currentPage = page - 1;
                     self->getClassifiedModel(records);
-                    if (self->tableView) self->tableView->reloadData();
+                    // The days before the first one this page changed stay as the table laid them out.
+                    const auto changed = std::min(self->firstChangedDay_, self->dataArray.size());
+                    self->firstChangedDay_ = std::numeric_limits<std::size_t>::max();
+                    if (self->tableView)
+                        self->tableView->reloadSectionsFrom(refreshing ? 0 : static_cast<int>(changed));
                     self->endRefreshing();
                 });
 }
@@ -315,20 +316,54 @@ void HFRecordListViewCtr::getClassifiedModel(const platform::Result<Records>& re
         showDialog(dataArray.empty() ? emptyFirstPageText() : emptyLaterPageText());
         return;
     }
-    for (const auto& record : *records) {
+    for (const auto& record : *records)
         // A record without a moment has no day to be filed under.
-        if (!record || record->op_dateString().empty()) continue;
-        auto group = dataMap[record->op_dateString()];
-        group.push_back(record);
-        std::stable_sort(group.begin(), group.end(),
-                         [](const RecordPtr& a, const RecordPtr& b) { return millisOf(a) > millisOf(b); });
-        dataMap[record->op_dateString()] = std::move(group);
-    }
+        if (record && !record->op_dateString().empty()) fileUnderItsDay(record);
+}
+
+void HFRecordListViewCtr::forgetRecords() {
     dataArray.clear();
-    for (const auto& [day, group] : dataMap) dataArray.push_back(group);
-    std::stable_sort(dataArray.begin(), dataArray.end(), [](const Records& a, const Records& b) {
-        return millisOf(a.front()) > millisOf(b.front());
-    });
+    days_.clear();
+    firstChangedDay_ = 0;
+}
+
+// A page's records come newest first, so each mostly joins the end of the last day, or opens a day
+// after it: the records already filed are not sorted or copied again.
+void HFRecordListViewCtr::fileUnderItsDay(const RecordPtr& record) {
+    const auto& day = record->op_dateString();
+    // Newest day first; days whose newest records are of one moment, by their date.
+    const auto before = [](const Records& a, const Records& b) {
+        const double ma = millisOf(a.front()), mb = millisOf(b.front());
+        return ma != mb ? ma > mb : a.front()->op_dateString() < b.front()->op_dateString();
+    };
+    auto found = days_.find(day);
+    std::size_t at;
+    if (found == days_.end()) {
+        const Records opened{record};
+        at = static_cast<std::size_t>(std::lower_bound(dataArray.begin(), dataArray.end(), opened, before) -
+                                      dataArray.begin());
+        dataArray.insert(dataArray.begin() + static_cast<std::ptrdiff_t>(at), opened);
+        days_[day] = at;
+        if (at + 1 < dataArray.size())
+            for (auto& [other, index] : days_)
+                if (index >= at && other != day) ++index;
+    } else {
+        at = found->second;
+        auto& group = dataArray[at];
+        // After the records of the same moment filed before it.
+        const auto place = std::upper_bound(
+            group.begin(), group.end(), record,
+            [](const RecordPtr& a, const RecordPtr& b) { return millisOf(a) > millisOf(b); });
+        const bool newest = place == group.begin();
+        group.insert(place, record);
+        // A day's newest record moves the day up among the days.
+        for (; newest && at > 0 && before(dataArray[at], dataArray[at - 1]); --at) {
+            std::swap(dataArray[at], dataArray[at - 1]);
+            days_[dataArray[at].front()->op_dateString()] = at;
+            days_[day] = at - 1;
+        }
+    }
+    firstChangedDay_ = std::min(firstChangedDay_, at);
 }
 
 void HFRecordListViewCtr::searchAction(Control&) {

@@ -42,7 +42,6 @@ class HFRecordListViewCtr : public HFBaseViewController,
 
     // --- State (the day groups, newest day first, each newest record first).
     std::vector<Records> dataArray;
-    std::map<std::string, Records> dataMap;
     std::int32_t currentPage = 1;
     // Seconds since 1970.
     std::optional<double> auth_start_date, auth_end_date, search_start_date, search_end_date;
@@ -131,7 +130,14 @@ class HFRecordListViewCtr : public HFBaseViewController,
 
   private:
     void buildSearchBars();
+    void forgetRecords();
+    void fileUnderItsDay(const RecordPtr& record);
     DatePickerViewPtr sheet();
     void loadPage(std::int32_t page, bool refreshing);
     void endRefreshing();
+
+    // Where each day's group is in dataArray, and the first group that records filed since the
+    // table's last reload changed (none: the largest size).
+    std::map<std::string, std::size_t> days_;
+    std::size_t firstChangedDay_ = 0;
 };

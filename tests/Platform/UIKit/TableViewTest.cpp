@@ -15,6 +15,7 @@ class Rows : public TableViewDataSource, public TableViewDelegate {
   public:
     std::vector<std::vector<std::string>> sections;
     std::vector<std::string> headers;
+    std::vector<ViewPtr> headerViews;  // in place of the titles, when given
     // Cells with a subtitle when one is given.
     std::string subtitle;
     std::map<IndexPath, double> heights;  // rows of a height of their own
@@ -43,6 +44,9 @@ class Rows : public TableViewDataSource, public TableViewDelegate {
         if (!subtitle.empty()) cell->detailTextLabel()->setText(subtitle);
         cell->accessoryType = TableViewCell::Accessory::DisclosureIndicator;
         return cell;
+    }
+    ViewPtr viewForHeader(TableView&, int s) override {
+        return s < static_cast<int>(headerViews.size()) ? headerViews[s] : nullptr;
     }
     double heightForRow(TableView&, IndexPath p) override {
         auto height = heights.find(p);
@@ -119,6 +123,54 @@ TEST_F(TableViewTest, SectionsDumpAndPickARowBeyondTheScreen) {
     EXPECT_EQ(rows->selected, (std::vector<IndexPath>{{1, 7}}));
     EXPECT_EQ(table->indexPathForSelectedRow(), (IndexPath{1, 7}));
     EXPECT_FALSE(ui.pickRow("没有"));
+}
+
+// A section's header is in the list only while it shows, as a row's cell is, and is still counted
+// among what a scroll would bring into view; out of view it keeps a superview, which a screen that
+// hands its header views out again reads as in use. A list that grows at its end lays out only the
+// sections from the first that changed: the cells of those before stay, and it prints as when laid
+// out anew.
+TEST_F(TableViewTest, SectionsOutOfViewAreCountedAndAListGrownAtItsEndKeepsWhatItLaidOut) {
+    for (const char* title : {"一月", "二月", "三月"}) rows->headerViews.push_back(Label::create({}, title));
+    rows->sections = {
+        {"行0", "行1", "行2", "行3"}, {"行4", "行5", "行6", "行7"}, {"行8", "行9", "行10", "行11"}};
+    table->reloadData();
+    const auto inList = [&](int section) {
+        auto up = rows->headerViews[section]->superview();
+        EXPECT_TRUE(up) << "section " << section;
+        return up == table;
+    };
+    table->setContentOffset({0, 220});  // 二月's header just above, 三月's in view
+    EXPECT_EQ(ui.dump(),
+              "screen ViewController\n"
+              "  table\n"
+              "    (6 more above)\n" +
+                  rowLines(4, 7) + "    \"三月\"\n    - \"行8\" >\n    (3 more below)\n");
+    EXPECT_FALSE(inList(0));
+    EXPECT_FALSE(inList(1));
+    EXPECT_TRUE(inList(2));
+
+    const auto kept = table->cellForRow({1, 1});
+    const auto displayed = rows->displayed.size();
+    rows->sections[2].push_back("行12");
+    rows->sections.push_back({"行13"});
+    rows->headerViews.push_back(Label::create({}, "四月"));
+    table->reloadSectionsFrom(2);
+    const auto grown = ui.dump();
+    EXPECT_EQ(table->cellForRow({1, 1}), kept);
+    for (std::size_t i = displayed; i < rows->displayed.size(); ++i)
+        EXPECT_GE(rows->displayed[i].section, 2) << "a section before the first changed is not asked again";
+    table->reloadData();
+    EXPECT_EQ(ui.dump(), grown);
+    EXPECT_NE(grown.find("(6 more below)"), std::string::npos) << grown;
+
+    table->setContentOffset({0, 0});
+    EXPECT_TRUE(inList(0));
+    EXPECT_FALSE(inList(2));
+    rows->sections.clear();
+    table->reloadData();
+    table->layoutIfNeeded();
+    EXPECT_FALSE(rows->headerViews[0]->superview()) << "a section gone lets its view go";
 }
 
 // A row partly in view prints what of it shows; one whose texts lie wholly out of view, its arrow

@@ -437,6 +437,35 @@ TEST_F(RecordScreensTest, LeavingTheScreenTakesItsDateSheetAway) {
     EXPECT_FALSE(list->datePickerView);
 }
 
+// Each page's records join the days filed before: a day keeps its records newest first (those of
+// one moment in the order they came) and the days stay newest first, whatever order the records
+// came in; one without a moment is left out.
+TEST_F(RecordScreensTest, PagesAreFiledUnderTheirDaysWhateverOrderTheirRecordsCome) {
+    auto list = ViewController::create<HFUnlockRecordsViewCtr>();
+    const auto record = [](const char* when, const char* name) {
+        auto r = std::make_shared<HFUnlockHistoryRequestModel>();
+        if (*when) r->setOp_time(std::to_string(at(when) * 1000));
+        r->user_name = name;
+        return std::static_pointer_cast<HFRecordTime>(r);
+    };
+    list->getClassifiedModel(HFRecordListViewCtr::Records{record("2017-05-03 12:00:00", "a"),
+                                                          record("2017-05-03 09:00:00", "b"),
+                                                          record("2017-05-02 20:00:00", "c")});
+    list->getClassifiedModel(
+        HFRecordListViewCtr::Records{record("2017-05-02 20:00:00", "d"), record("2017-05-04 08:00:00", "e"),
+                                     record("", "none"), record("2017-05-03 15:00:00", "f"),
+                                     record("2017-05-01 10:00:00", "g"), record("2017-05-02 23:00:00", "h")});
+    std::vector<std::string> days;
+    for (const auto& group : list->dataArray) {
+        std::string day = group.front()->op_dateString() + ":";
+        for (const auto& r : group)
+            day += *std::static_pointer_cast<HFUnlockHistoryRequestModel>(r)->user_name;
+        days.push_back(day);
+    }
+    EXPECT_EQ(days,
+              (std::vector<std::string>{"2017-05-04:e", "2017-05-03:fab", "2017-05-02:hcd", "2017-05-01:g"}));
+}
+
 TEST_F(RecordScreensTest, TheHomeScreensTwoNewestFromScreensNeverShown) {
     Json records = Json::array(), messages = Json::array();
     for (int i = 0; i < 3; ++i) {
