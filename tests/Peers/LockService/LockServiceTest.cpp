@@ -245,7 +245,7 @@ TEST(LockServiceProgramTest, APortThatIsNoPortNumberIsRefusedSayingWhatItTakes) 
 TEST(LockServiceProgramTest, ATokenLifetimeOutOfItsRangeIsRefusedSayingWhatItTakes) {
     for (const char* lifetime : {"nan", "inf", "-inf", "-5", "0", "0.5", "315360001", "1e300", "week"}) {
         SCOPED_TRACE(lifetime);
-        const auto run = runProgram({"--port", "0", "--token-lifetime", lifetime}, 20);
+        const auto run = runProgram({"--port", "0", "--token-lifetime", lifetime});
         EXPECT_EQ(run.status, 2) << run.errors;
         EXPECT_NE(run.errors.find(std::string("--token-lifetime: ") + lifetime +
                                   " is not a lifetime: give seconds from 1 to 315360000 (ten years), or "
