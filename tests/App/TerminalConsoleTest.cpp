@@ -366,6 +366,8 @@ TEST_F(TerminalConsoleTest, ASignalThatEndsTheProgramEndsTheRunAtOnce) {
         EXPECT_EQ(out.str().find("> tap"), std::string::npos) << out.str();
         EXPECT_EQ(err.str().find("interrupted"), std::string::npos) << err.str();
         console.reset();
+        // The slide the signal cut short ends, so its closures let go of the screen.
+        runFor(1);
         ::close(signals[0]);
         ::close(signals[1]);
         out.str({});
@@ -405,6 +407,8 @@ TEST_F(TerminalConsoleTest, NothingPrintsAfterASignalEndsTheRun) {
         EXPECT_EQ(after.find("screen SignInScreen"), std::string::npos) << after;
         EXPECT_EQ(after.find("> show"), std::string::npos) << after;
         console.reset();
+        // The slide the signal cut short ends, so its closures let go of the screen.
+        runFor(1);
         ::close(signals[0]);
         ::close(signals[1]);
         out.str({});

@@ -264,9 +264,13 @@ TEST_F(RecordScreensTest, MessagesOfAKindOneLockStartAtTheAccessWindowAndAMessag
     const std::int64_t access = now - 10 * kHour;
     Json messages = {
         {{"lock_id", "5"}, {"type", 2}, {"msg", "电量低"}, {"created_time", (now - kHour) * 1000}},
-        {{"lock_id", "5"}, {"msg", "未知消息"}, {"created_time", (now - 2 * kHour) * 1000}},
         {{"lock_id", "5"}, {"type", 3}, {"msg", "窗口之前"}, {"created_time", (access - 60) * 1000}}};
     start("1", Json::array(), messages);
+    // A message without a type, as a database kept from before the seed needed one may hold.
+    service.withDatabase([&](SQLite::Database& db) {
+        db.exec("INSERT INTO push_messages (lock_id, msg, created_time) VALUES (5, '未知消息', " +
+                std::to_string((now - 2 * kHour) * 1000) + ")");
+    });
     SaveUserDataHelp::saveUserMessage(std::to_string(access * 1000 + 999), "lockerStratTime");
     auto list = open<HFMessageRecordsViewCtr>();
     EXPECT_EQ(list->title(), "消息记录");
