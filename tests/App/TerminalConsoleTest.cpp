@@ -120,6 +120,16 @@ class TerminalConsoleTest : public testing_support::LockAppTest {
     void type(const std::string& text) {
         ASSERT_EQ(::write(fds[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
     }
+    // Ends a run a signal ended: what it left running settles (a slide cut short lets go of its
+    // screen), the signal's pipe closes and the output is cleared for the next.
+    void endSignalledRun(int (&signals)[2]) {
+        console.reset();
+        runFor(1);
+        ::close(signals[0]);
+        ::close(signals[1]);
+        out.str({});
+        err.str({});
+    }
     void closeInput() {
         if (fds[1] >= 0) ::close(fds[1]);
         fds[1] = -1;
@@ -365,13 +375,7 @@ TEST_F(TerminalConsoleTest, ASignalThatEndsTheProgramEndsTheRunAtOnce) {
         EXPECT_LT(loop().now() - started, 3 * platform::kMicrosPerSecond);
         EXPECT_EQ(out.str().find("> tap"), std::string::npos) << out.str();
         EXPECT_EQ(err.str().find("interrupted"), std::string::npos) << err.str();
-        console.reset();
-        // The slide the signal cut short ends, so its closures let go of the screen.
-        runFor(1);
-        ::close(signals[0]);
-        ::close(signals[1]);
-        out.str({});
-        err.str({});
+        endSignalledRun(signals);
     }
 }
 
@@ -406,13 +410,7 @@ TEST_F(TerminalConsoleTest, NothingPrintsAfterASignalEndsTheRun) {
         const auto after = out.str().substr(before);
         EXPECT_EQ(after.find("screen SignInScreen"), std::string::npos) << after;
         EXPECT_EQ(after.find("> show"), std::string::npos) << after;
-        console.reset();
-        // The slide the signal cut short ends, so its closures let go of the screen.
-        runFor(1);
-        ::close(signals[0]);
-        ::close(signals[1]);
-        out.str({});
-        err.str({});
+        endSignalledRun(signals);
         window->setRootViewController(ViewController::create<SignInScreen>());
         Application::shared().layoutIfNeeded();
     }

@@ -216,6 +216,19 @@ TEST_F(LockServiceRulesTest, ASeedIsStoredInOneCommit) {
     });
 }
 
+// The token of the seed's owner, signed in to a running program.
+static std::string programToken(httplib::Client& client) {
+    const auto login = client.Post("/common/user/login",
+                                   httplib::Params{{"account", "13800000000"},
+                                                   {"password", "门锁 pass&word=1+1"},
+                                                   {"phone_sn", "SN"}});
+    if (!login) {
+        ADD_FAILURE() << "no answer to the sign-in";
+        return {};
+    }
+    return Json::parse(login->body)["data"]["access_token"].get<std::string>();
+}
+
 TEST(LockServiceProgramTest, ASeedFileWithABadUserIdIsReportedWithItsFileAndFieldAndExitCodeTwo) {
     testing_support::TempDir dir;
     const auto seed = (dir.path() / "seed.json").string();
@@ -263,13 +276,8 @@ TEST(LockServiceProgramTest, TheLongestTokenLifetimeIssuesTokensThatServe) {
     std::ofstream(seed) << kProgramSeed.dump();
     testing_support::EmulatorProcess program(seed, {"--token-lifetime", "315360000"});
     ASSERT_GT(program.port(), 0);
-    httplib::Client client("127.0.0.1", program.port());
-    const auto login = client.Post("/common/user/login",
-                                   httplib::Params{{"account", "13800000000"},
-                                                   {"password", "门锁 pass&word=1+1"},
-                                                   {"phone_sn", "SN"}});
-    ASSERT_TRUE(login);
-    const auto token = Json::parse(login->body)["data"]["access_token"].get<std::string>();
+    auto client = testing_support::patientClient(program.port());
+    const auto token = programToken(client);
     const auto check = client.Post(
         "/blm/token/checktoken", httplib::Params{{"access_token", token}, {"user_id", "7"}, {"phone_sn", "SN"}});
     ASSERT_TRUE(check);
@@ -301,12 +309,7 @@ TEST(LockServiceProgramTest, LinksStartWithThePublicURLGiven) {
     testing_support::EmulatorProcess program(seed, {"--public-url", "https://locks.example.test/api/"});
     ASSERT_GT(program.port(), 0);
     auto client = testing_support::patientClient(program.port());
-    const auto login = client.Post("/common/user/login",
-                                   httplib::Params{{"account", "13800000000"},
-                                                   {"password", "门锁 pass&word=1+1"},
-                                                   {"phone_sn", "SN"}});
-    ASSERT_TRUE(login);
-    const auto token = Json::parse(login->body)["data"]["access_token"].get<std::string>();
+    const auto token = programToken(client);
     const auto latest =
         client.Post("/system/app/lock_latest_version",
                     httplib::Params{{"access_token", token}, {"user_id", "7"}, {"phone_sn", "SN"},
