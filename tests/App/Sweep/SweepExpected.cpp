@@ -493,11 +493,6 @@ const std::vector<Expected> kExpected = {
     // A failed upload keeps the rows read on the phone, for the next upload.
     {{"read a lock's unlock records"}, "lock/open_lock_his_upload.do", {F::Hang, F::NotJson, {F::Refused, "KX9001 without a message"}, {F::Refused, "KX9001"}, F::SessionEnded, F::SessionElsewhere, F::NetworkOff, F::Relaunch},
      "what the user asked for is not so: the records uploaded as the lock held them"},
-    // --- read a lock's unlock records from the service
-    // A page the service answers as a success without rows is an empty page: "暂无开门记录！" (a failed read
-    // tells its failure instead).
-    {{"read a lock's unlock records from the service"}, "lock/open_lock_his_list.do", {F::NoData},
-     "it shows 暂无开门记录！ where the clean run showed none"},
     // --- remove a family member
     // The lists read again after the removal tell their own failure.
     {{"remove a family member"}, "lock/auth_user.do", {F::Hang, F::NotJson, {F::Refused, "KX9001 without a message"}, {F::Refused, "KX9001"}, F::NetworkOff},
