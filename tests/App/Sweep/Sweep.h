@@ -130,7 +130,7 @@ extern const std::vector<RefusalText> kRefusalTexts;
 
 // A request that reads a list the screens show, and the words they tell its failed read by. To the
 // application a success without the list is a reply that is not JSON: that list's failure, told in
-// those words. A break the expected table names for a reply that is not JSON at such a step is so one
+// those words, or by nothing where the read is a quiet refresh on the way. A break the expected table names for a reply that is not JSON at such a step is so one
 // of a success without data there too.
 struct ListRead {
     const char* path;
