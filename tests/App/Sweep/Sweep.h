@@ -128,6 +128,18 @@ struct RefusalText {
 };
 extern const std::vector<RefusalText> kRefusalTexts;
 
+// A request that reads a list the screens show, and the words they tell its failed read by. To the
+// application a success without the list is a reply that is not JSON: that list's failure, told in
+// those words, or by nothing where the read is a quiet refresh on the way. A break the expected table names for a reply that is not JSON at such a step is so one
+// of a success without data there too.
+struct ListRead {
+    const char* path;
+    const char* told;
+};
+extern const std::vector<ListRead> kListReads;
+// The list read a step makes (`Step::what`); none when it reads none.
+const ListRead* listReadAt(const std::string& what);
+
 // One fault at one step.
 struct Strike {
     Step step;

@@ -493,11 +493,6 @@ const std::vector<Expected> kExpected = {
     // A failed upload keeps the rows read on the phone, for the next upload.
     {{"read a lock's unlock records"}, "lock/open_lock_his_upload.do", {F::Hang, F::NotJson, {F::Refused, "KX9001 without a message"}, {F::Refused, "KX9001"}, F::SessionEnded, F::SessionElsewhere, F::NetworkOff, F::Relaunch},
      "what the user asked for is not so: the records uploaded as the lock held them"},
-    // --- read a lock's unlock records from the service
-    // A page the service answers as a success without rows is an empty page: "暂无开门记录！" (a failed read
-    // tells its failure instead).
-    {{"read a lock's unlock records from the service"}, "lock/open_lock_his_list.do", {F::NoData},
-     "it shows 暂无开门记录！ where the clean run showed none"},
     // --- remove a family member
     // The lists read again after the removal tell their own failure.
     {{"remove a family member"}, "lock/auth_user.do", {F::Hang, F::NotJson, {F::Refused, "KX9001 without a message"}, {F::Refused, "KX9001"}, F::NetworkOff},
@@ -733,9 +728,9 @@ const std::vector<Expected> kExpected = {
     {{"unlock on the lock's home screen"}, "pwd/del_list.do", {{F::Refused, "KX9001"}},
      "a failure showed before the success"},
     // --- unlock on the older unlock screen
-    // Without Bluetooth the older unlock screen tells it, fails and closes; the lock management screen under it
-    // opens it again, which tells of Bluetooth once more.
-    {{"unlock on the older unlock screen"}, "10.1.2.5", {F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting},
+    // With Bluetooth off the older unlock screen tells it, fails and closes; the lock management screen under it
+    // opens it again, which tells of Bluetooth once more (a state not settled yet it tells not at all).
+    {{"unlock on the older unlock screen"}, "10.1.2.5", {F::BluetoothOff},
      "3 alerts for one fault"},
     // After the opening the screen it returns to reads again (the older list, the pending deletions), and tells
     // its own failure.

@@ -323,6 +323,25 @@ const std::vector<RefusalText> kRefusalTexts = joined({{
 });
 // clang-format on
 
+// The lists read alike tell a failed read by the request layer's words; the one-time history by the
+// words of a reply that is not JSON.
+const std::vector<ListRead> kListReads = {
+    {"lock/list.do", "网络请求出错了"},
+    {"blm/lock/list.do", "网络请求出错了"},
+    {"lock/auth_user.do", "网络请求出错了"},
+    {"lock/device_list.do", "网络请求出错了"},
+    {"node/list.do", "网络请求出错了"},
+    {"pwd/list.do", "网络请求出错了"},
+    {"lock/open_lock_his_list.do", "网络请求出错了"},
+    {"pwd/once_his_list.do", kNoMessage},
+};
+
+const ListRead* listReadAt(const std::string& what) {
+    const auto path = tableName(what);
+    const auto it = std::find_if(kListReads.begin(), kListReads.end(), [&](const ListRead& l) { return path == l.path; });
+    return it == kListReads.end() ? nullptr : &*it;
+}
+
 bool lasts(Fault fault) {
     return fault == Fault::NetworkOff || fault == Fault::Away || fault == Fault::Unseen ||
            std::find(kBluetooth.begin(), kBluetooth.end(), fault) != kBluetooth.end();
@@ -372,6 +391,8 @@ bool RefusalText::comesAt(Step::Kind kind, const std::string& what) const {
 }
 
 const char* toldFor(const std::string& flow, const Strike& strike) {
+    if (strike.fault == Fault::NoData && strike.step.kind == Step::Request)
+        if (const auto* list = listReadAt(strike.step.what)) return list->told;
     const RefusalText* other = nullptr;
     for (const auto& row : kRefusalTexts) {
         if (!row.comesAt(strike.step.kind, strike.step.what) ||
@@ -474,7 +495,9 @@ std::string Struck::name() const {
 }
 
 bool Struck::meets(const Strike& strike) const {
-    return fault == strike.fault && (!refusal || (strike.refusal && refusalName(*strike.refusal) == refusal)) &&
+    const bool asNotJson = fault == Fault::NotJson && strike.fault == Fault::NoData &&
+                           strike.step.kind == Step::Request && listReadAt(strike.step.what);
+    return (fault == strike.fault || asNotJson) && (!refusal || (strike.refusal && refusalName(*strike.refusal) == refusal)) &&
            (!status || status == strike.status);
 }
 

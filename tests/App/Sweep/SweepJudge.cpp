@@ -545,6 +545,9 @@ std::vector<Break> Judge::toldOtherwise(std::size_t from, std::size_t to, const 
     }
     for (const auto& failure : flow().failures)
         if (endScreen.find(failure) != std::string::npos) add(failure);
+    // A list read on the way (a refresh the flow does not wait for) fails quietly, as it does for a
+    // reply that is not JSON: what it tells, it tells in its words.
+    if (instead.empty() && strike.fault == Fault::NoData && listReadAt(strike.step.what)) return {};
     char status[16];
     std::snprintf(status, sizeof status, "0x%X", strike.status);
     const auto what = strike.refusal                 ? refusalName(*strike.refusal)
