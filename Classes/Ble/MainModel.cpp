@@ -88,14 +88,12 @@ void MainModel::gainLockListMassageWithDic(const json& params, RowsHandler finis
     service::send(*this, url, params,
                   [weak, url, refresh, finish](service::Answer answer) {
                       auto judged = service::judgeAnswered(url, answer);
-                      auto rows =
-                          !judged->isSuccess()
-                              ? reply_field::Read(platform::Failure{judged})
-                              : reply_field::read(url, answer, [](const json& body) {
-                                    return reply_field::withTimes(
-                                        reply_field::dataRows(body), "data.rows",
-                                        {.required = {}, .optional = {"auth_time_start", "auth_time_end"}});
-                                });
+                      auto rows = !judged->isSuccess() ? reply_field::Read(platform::Failure{judged})
+                                                       : reply_field::read(url, answer, [](const json& body) {
+                                                             return reply_field::withTimes(
+                                                                 reply_field::dataRows(body), "data.rows",
+                                                                 reply_field::keyWindow());
+                                                         });
                       if (!rows) {
                           auto failure = rows.error();
                           auto self = weak.lock();

@@ -43,7 +43,7 @@ void GetUnlockHistoryModel::readOpenListFromServersForLockID(const std::string& 
 
 reply_field::Read GetUnlockHistoryModel::pageData(const json& reply) {
     // A record without its moment could only be filed under a day it did not happen on.
-    return reply_field::dataWithRows(reply, {.required = {"op_time"}, .optional = {}});
+    return reply_field::dataWithRows(reply, reply_field::requiredTimes({"op_time"}));
 }
 
 std::vector<std::shared_ptr<UnlockHistoryModel>> GetUnlockHistoryModel::parseDataToModel(const json& rows) {

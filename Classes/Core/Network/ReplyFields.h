@@ -6,7 +6,7 @@
 //
 //   auto rows = reply_field::read(url, std::move(answer), [](const json& reply) {
 //       return reply_field::withTimes(reply_field::dataRows(reply), "data.rows",
-//                                     {.required = {"op_time"}, .optional = {}});
+//                                     reply_field::requiredTimes({"op_time"}));
 //   });
 //   if (!rows) return fail(rows.error());  // told as the reply that is not JSON is told
 //
@@ -16,6 +16,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -57,6 +58,16 @@ struct Times {
     std::vector<const char*> required;
     std::vector<const char*> optional;
 };
+inline Times requiredTimes(std::vector<const char*> names) {
+    return {std::move(names), {}};
+}
+inline Times optionalTimes(std::vector<const char*> names) {
+    return {{}, std::move(names)};
+}
+// A key's window, which a row may leave out (a key for good).
+inline Times keyWindow() {
+    return optionalTimes({"auth_time_start", "auth_time_end"});
+}
 // The rows as they came when they are readable so; `path` names the list.
 Read withTimes(Read rows, const std::string& path, const Times& times);
 // The same for one object (a record of its own, as "data" may be).

@@ -38,8 +38,8 @@ void HFGetMessageRecordsVCModel::hfReadMessageRecordsListFromServersForLockID(
                               finish(std::move(*messages));
                           },
                           [](const json& reply) {
-                              return reply_field::dataWithRows(
-                                  reply, {.required = {}, .optional = {"created_time"}});
+                              return reply_field::dataWithRows(reply,
+                                                               reply_field::optionalTimes({"created_time"}));
                           }));
 }
 

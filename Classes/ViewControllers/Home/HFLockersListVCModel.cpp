@@ -27,8 +27,7 @@ void updateCache(const json& params, const LockerList& rows) {
 
 // A key window that cannot be read would be taken for a key that has ended.
 reply_field::Read lockRows(const json& reply) {
-    return reply_field::withTimes(list_request::rowsOf(reply), "data.rows",
-                                  {.required = {}, .optional = {"auth_time_start", "auth_time_end"}});
+    return reply_field::withTimes(list_request::rowsOf(reply), "data.rows", reply_field::keyWindow());
 }
 
 }  // namespace

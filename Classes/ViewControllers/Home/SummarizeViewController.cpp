@@ -118,9 +118,7 @@ void SummarizeViewController::showReply(const service::Answer& reply) {
     if (auto header = summarizeTableView->refreshControl()) header->endRefreshing();
     // The key window is stored for the lock: one that cannot be read would stand for another key.
     const auto read = reply_field::read(serviceURL(kSummarizeViewURL), reply, [](const json& body) {
-        return reply_field::objectWithTimes(
-            reply_field::dataObject(body), "data",
-            {.required = {}, .optional = {"auth_time_start", "auth_time_end"}});
+        return reply_field::objectWithTimes(reply_field::dataObject(body), "data", reply_field::keyWindow());
     });
     if (!read) {
         if (const auto refusal = service::refusalToShow(read))

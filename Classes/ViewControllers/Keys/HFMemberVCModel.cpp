@@ -33,8 +33,7 @@ void HFMemberVCModel::request(const char* path, const json& params, DataHandler 
         if (!finish) return;
         // A window that cannot be read would be taken for another key's.
         finish(reply_field::read(url, reply, [](const json& body) {
-            return reply_field::withTimes(reply_field::dataList(body), "data",
-                                          {.required = {}, .optional = {"auth_time_start", "auth_time_end"}});
+            return reply_field::withTimes(reply_field::dataList(body), "data", reply_field::keyWindow());
         }));
     });
 }

@@ -26,8 +26,7 @@ void MyUseringKeyVCModel::gainLockListMassageDic(const json& params, DataHandler
             finish(std::move(*holders));
         },
         [](const json& reply) {
-            return reply_field::withTimes(list_request::dataArrayOf(reply), "data",
-                                          {.required = {}, .optional = {"auth_time_start", "auth_time_end"}});
+            return reply_field::withTimes(list_request::dataArrayOf(reply), "data", reply_field::keyWindow());
         });
 }
 

@@ -28,7 +28,7 @@ auto toModels(HFBleMenebersVCModel::FinishBlock<std::vector<std::shared_ptr<Mode
 reply_field::Reader entriesWithTimes(std::vector<const char*> times) {
     return [times = std::move(times)](const json& reply) {
         return reply_field::withTimes(list_request::dataArrayOf(reply), "data",
-                                      {.required = {}, .optional = times});
+                                      reply_field::optionalTimes(times));
     };
 }
 

@@ -45,7 +45,7 @@ void HFSendOneTimePWVCmodel::requestForOneTimePWListWith(const std::string& toke
         // A password without its moment or end could be shown with neither.
         auto rows = reply_field::read(serviceURL(kHistoryURL), reply, [](const json& body) {
             return reply_field::withTimes(reply_field::dataRows(body), "data.rows",
-                                          {.required = {"op_time", "valid_time_end"}, .optional = {}});
+                                          reply_field::requiredTimes({"op_time", "valid_time_end"}));
         });
         if (rows) {
             if (finish) finish(paraseDataFor(*rows));
