@@ -150,7 +150,7 @@ void LaunchModel::refresh(const char* path, const json& params, const std::strin
             if (NetWorkRemind::isSessionLost(code))
                 ScreenServices::shared().showStandardAlert(
                     reply ? platform::json::textOf(*reply, "rlt_msg").value_or("") : "");
-            else if (code == "KX4100" || code == "KX4101")
+            else if (NetWorkRemind::isTokenRefused(code))
                 ScreenServices::shared().showStandardAlert(kSessionEndedText);
             TokenVaild::tellWhatStayed(leftNothing);
         } else {

@@ -47,6 +47,10 @@ class NetWorkRemind {
     static bool isSessionLost(const std::optional<std::string>& code) {
         return code == "CM0001" || code == "CM0003";
     }
+    // "KX4100" and "KX4101": the token check refused the session's token.
+    static bool isTokenRefused(const std::optional<std::string>& code) {
+        return code == "KX4100" || code == "KX4101";
+    }
     // Shows the message; the session is dropped when the user confirms it, unless it has ended by then.
     static void backToLoginView(const std::string& message);
     static void addStatisticsCount(const std::string& url, const std::string& opType,

@@ -223,7 +223,7 @@ void TokenVaild::tokenValid() {
     if (isEmpty(state)) return;
     if (state == "KX0000") {
         vaildTokenIsAlive();
-    } else if (state == "KX4100" || state == "KX4101") {
+    } else if (NetWorkRemind::isTokenRefused(state)) {
         backToRootViewController();
     } else {
         iphoneBackgroundValid();
