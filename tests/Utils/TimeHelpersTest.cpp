@@ -48,6 +48,9 @@ TEST_F(TimeHelpersTest, MillisecondTextsInTheDeviceZone) {
         EXPECT_EQ(KeyLostTimeHelper::getTime("1500"), "1970-01-01 08:00:01");
     }
     EXPECT_EQ(KeyLostTimeHelper::getTime("99999999999999999999"), "");
+    // A time that is absent or no number is no moment: nothing, never a date of 1970.
+    for (const char* unreadable : {"", " ", "abc", "-"})
+        EXPECT_EQ(KeyLostTimeHelper::getTime(unreadable), "") << '"' << unreadable << '"';
 
     EXPECT_EQ(KeyLostTimeHelper::getNowTimeStr(), "1767225600000");
     EXPECT_EQ(nlohmann::json::parse(KeyLostTimeHelper::getNowTime()),
