@@ -33,6 +33,10 @@ std::string KeyLostTimeHelper::keyLostTimeWithStrartTime(std::string_view startT
 }
 
 std::string KeyLostTimeHelper::getTime(std::string_view millis) {
+    // A time that is absent or no number is no moment: written as nothing, not as the start of 1970.
+    auto digits = platform::text::trim(millis);
+    if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) digits.remove_prefix(1);
+    if (digits.empty() || digits.front() < '0' || digits.front() > '9') return {};
     // Whole seconds; a number past the clock's range formats as nothing rather than overflowing.
     constexpr std::int64_t kLimit = INT64_MAX / platform::kMicrosPerSecond;
     const std::int64_t seconds =
