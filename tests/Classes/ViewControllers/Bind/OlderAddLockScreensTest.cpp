@@ -122,22 +122,20 @@ TEST_F(OlderAddLockScreensTest, TheServerTimeCountsInWholeSecondsInThePhonesZone
     EXPECT_NE(start(), "");
     ASSERT_TRUE(ui.pressAlert("确定"));
 
-    // A success without "sys_time" is a server time of 0.
-    canned[kClockPath] = {{"rlt_code", "KX0000"}, {"rlt_msg", "成功"}, {"data", Json::object()}};
-    EXPECT_EQ(start(), refusal("1970-01-01 08:00:00"));
-    ASSERT_TRUE(ui.pressAlert("确定"));
-    ui.settle();
-    EXPECT_EQ(stack->topViewController(), screen);
-    EXPECT_EQ(startLines(), 0);
-
-    // A time no date can show (past the year 9999, or before 1970) counts as 0 too.
-    for (const Json& time : {Json("999999999999999999"), Json(std::int64_t{100000000000000000}), Json(1e17),
-                             Json(std::int64_t{-1000})}) {
-        SCOPED_TRACE(time.dump());
-        canned[kClockPath] = {{"rlt_code", "KX0000"}, {"rlt_msg", "成功"}, {"data", {{"sys_time", time}}}};
-        EXPECT_EQ(start(), refusal("1970-01-01 08:00:00"));
+    // A success whose time is missing or no date can show (past the year 9999, before 1970) has no server
+    // time to compare: the request failed, and the screen says so rather than showing 1970 as the server's.
+    for (const Json& data : {Json::object(), Json{{"sys_time", "999999999999999999"}},
+                             Json{{"sys_time", std::int64_t{100000000000000000}}}, Json{{"sys_time", 1e17}},
+                             Json{{"sys_time", std::int64_t{-1000}}}, Json{{"sys_time", "soon"}}}) {
+        SCOPED_TRACE(data.dump());
+        canned[kClockPath] = {{"rlt_code", "KX0000"}, {"rlt_msg", "成功"}, {"data", data}};
+        const auto alert = start();
+        EXPECT_NE(alert.find(AddLockerVC::kTimeFailed), std::string::npos) << alert;
         ASSERT_TRUE(ui.pressAlert("确定"));
+        ui.settle();
+        EXPECT_EQ(stack->topViewController(), screen);
     }
+    EXPECT_EQ(startLines(), 0);
 
     EXPECT_TRUE(AddLockerVC::clockAgrees(1700000000999, 1700000299.999));
     EXPECT_FALSE(AddLockerVC::clockAgrees(1700000000999, 1700000300));

@@ -38,7 +38,7 @@ class OlderBindRequestsTest : public BindTest {
 
 }  // namespace
 
-TEST_F(OlderBindRequestsTest, TheServerClockInMillisecondsAMissingTimeAsZeroAndAFailure) {
+TEST_F(OlderBindRequestsTest, TheServerClockInMillisecondsAndAMissingTimeAsAFailure) {
     auto model = AddLockerVCModel::create();
     service.setReportedTime(1700000000999);
     int calls = 0;
@@ -61,8 +61,11 @@ TEST_F(OlderBindRequestsTest, TheServerClockInMillisecondsAMissingTimeAsZeroAndA
     calls = 0;
     model->getServerTimeWithfinishBlock(finish);
     settle(calls);
-    EXPECT_EQ(millis, 0);
-    EXPECT_FALSE(error);
+    EXPECT_FALSE(millis);
+    ASSERT_TRUE(error);
+    const auto judged = std::dynamic_pointer_cast<const NetWorkRemindResult>(error);
+    ASSERT_TRUE(judged);
+    EXPECT_EQ(judged->message, NetWorkRemindResult::kUnusableReplyMessage);
 
     canned["common/server/timestamp.do"] = {{"rlt_code", "KX0000"},
                                             {"data", {{"sys_time", "1700000000123"}}}};

@@ -108,13 +108,14 @@ TEST_F(ClockCalibrationScreenTest, AFailedFetchIsSilentAndASecondFailureOnTheBut
     EXPECT_EQ(count(kTimestamp), 3);
 }
 
-TEST_F(ClockCalibrationScreenTest, AServerTimePastTheYear9999CountsAsZero) {
+TEST_F(ClockCalibrationScreenTest, AServerTimePastTheYear9999IsAFailedFetchNotAClockOf1970) {
     canned[kTimestamp] = {{"rlt_code", "KX0000"}, {"data", {{"sys_time", "999999999999999999"}}}};
     open();
-    runFor(0.5);
-    EXPECT_EQ(shownTime(), formatted(1));
-    EXPECT_EQ(calibrate(), "<alert>\n  \"" + std::string(CalibrationScreen::kServerTimeTitle) + formatted(1) +
-                               "\"\n  \"" + CalibrationScreen::kClocksApart + "\"\n  [确定]\n");
+    runFor(1.5);
+    EXPECT_EQ(shownTime(), "");
+    ASSERT_TRUE(ui.tap(CalibrationScreen::kButtonTitle)) << ui.error();
+    ASSERT_TRUE(ui.waitFor(CalibrationScreen::kFetchFailed)) << ui.dump();
+    EXPECT_EQ(setTimeCommands(), 0u);
 }
 
 TEST_F(ClockCalibrationScreenTest, OnlyAPhoneLessThan300SecondsFromTheRunningServerClockCalibrates) {
