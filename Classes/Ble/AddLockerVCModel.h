@@ -30,13 +30,13 @@ class AddLockerVCModel : public BaseCMDVCModel {
     }
 
     // Posts for the owning screen. A success without "data"."sys_time" (or with one that is not a
-    // number, or lies before 1970 or after `kLatestMillis`) gives 0. `finish` is called once, on the main
-    // thread; none is not called.
+    // number, or lies before 1970 or after `kLatestMillis`) fails as an unreadable reply. `finish` is
+    // called once, on the main thread; none is not called.
     void getServerTimeWithfinishBlock(ServerTimeFinish finish);
 
     // "sys_time" of a reply as milliseconds: a number, or a text of digits, from 0 to `kLatestMillis`;
-    // anything else 0.
-    static std::int64_t serverMillisOf(const nlohmann::json& reply);
+    // none for anything else.
+    static std::optional<std::int64_t> serverMillisOf(const nlohmann::json& reply);
 
   protected:
     AddLockerVCModel() = default;
