@@ -639,7 +639,9 @@ TEST_F(SweepTablesTest, EveryRowOfChangesNamesAFlowOnce) {
     std::set<std::string> named;
     for (const auto& row : kChanges) {
         EXPECT_TRUE(named.insert(row.flow).second) << row.flow << " twice";
-        EXPECT_TRUE(std::any_of(kFlows.begin(), kFlows.end(), [&](const Flow& flow) { return flow.name == std::string(row.flow); }))
+        const auto isNamed = [&](const Flow& flow) { return flow.name == std::string(row.flow); };
+        EXPECT_TRUE(std::any_of(kFlows.begin(), kFlows.end(), isNamed) ||
+                    std::any_of(kTypedOnly.begin(), kTypedOnly.end(), isNamed))
             << row.flow << " is no flow";
     }
 }
@@ -734,6 +736,7 @@ TEST_P(VariantTest, DoesWhatItsControlsPromise) {
     drain(firstTouch);
     const auto shown = whatWasShown(from, announcements.size());
     const auto all = announced(from);
+    for (const auto& b : leftAloneChanged()) ADD_FAILURE() << b.kind << ": " << b.detail << all;
     if (variant.changesNothing) {
         for (const auto& [what, count] : writesMet(actTimeline, met.size()))
             ADD_FAILURE() << "it sent " << tableName(what) << " " << count << " times" << all;
@@ -888,6 +891,7 @@ class TypingTest : public FlowSweepTest {
             }
             typing().prepare(*demo, values);
         }
+        noteHeld();
         const auto before = effectNow();
         const auto othersBefore = othersNow();
         // The checks of every value a field may hand on, read before the act.
@@ -963,6 +967,8 @@ class TypingTest : public FlowSweepTest {
             if (shown.reports + shown.layer == 0 && !fieldTells) broken.push_back({"nothing told the user why it refused"});
         }
         for (auto& b : othersChanged(othersBefore)) broken.push_back(std::move(b));
+        for (auto& b : leftAloneChanged(shown.successes > 0 ? changesOf(flow().name) : changesOfAnyCase()))
+            broken.push_back(std::move(b));
         // What was typed into a password's field rests nowhere but in the secure store, in any form.
         for (const auto& leak : SecretSearch(typedSecrets(typedAct(inputs))).leaksUnder(platform::Paths::home(), true))
             broken.push_back({kSecretLeaked, leak.told()});
