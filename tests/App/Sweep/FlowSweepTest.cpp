@@ -7,6 +7,7 @@
 // after a relaunch) are swept again one level deep, on top of the fault that led there. A new step
 // in a flow is swept without editing the table; a lost one turns the flow red (its floor).
 
+#include <SQLiteCpp/SQLiteCpp.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,6 +29,7 @@
 #include "tests/App/Sweep/Sweep.h"
 #include "tests/App/Sweep/SweepJudge.h"
 #include "tests/App/Sweep/SweepSecrets.h"
+#include "tests/App/Sweep/SweepTruth.h"
 #include "tests/support/LockAppTest.h"
 #include "tests/support/ScopedTimeZone.h"
 
@@ -654,6 +656,31 @@ TEST_F(SweepTablesTest, TheWorldIsASeedTheServiceTakes) {
     amendWorld(seed, kNowMillis);
     lockservice::LockService service;
     EXPECT_NO_THROW(service.seed(seed));
+}
+
+// What a run leaves alone is compared whole, though only the tables whose rows differ are read field by
+// field: a field changed, a row gone or added in any table is told, unless the changes name it.
+TEST_F(SweepTablesTest, WhatIsLeftAloneIsComparedWholeButForWhatIsNamed) {
+    constexpr std::int64_t kNowMillis = 1'800'000'000'000;
+    auto seed = DemoEnvironment::seed(kNowMillis);
+    amendWorld(seed, kNowMillis);
+    lockservice::LockService service;
+    service.seed(seed);
+    const Truth truth{.service = &service};
+    const auto before = heldNow(truth, {});
+    EXPECT_EQ(changedSince(before, truth, {}, {}), std::vector<std::string>{});
+    service.withDatabase([](SQLite::Database& db) {
+        db.exec("UPDATE gateways SET info = json_set(info, '$.address', '')");
+        db.exec("DELETE FROM lock_members WHERE user_id = (SELECT MAX(user_id) FROM lock_members)");
+        db.exec("INSERT INTO sms_codes (mobile, code, expires_at, wrong_tries) VALUES ('13900000000', '1', 1, 0)");
+    });
+    const auto changed = changedSince(before, truth, {}, {});
+    for (const auto& told : {R"(].info.address: "中关村大街1号" → "")", R"(" → (none))", ".mobile: (none) → \"13900000000\""})
+        EXPECT_TRUE(std::any_of(changed.begin(), changed.end(),
+                                [&](const std::string& line) { return line.find(told) != std::string::npos; }))
+            << told << " is not told:\n" << ::testing::PrintToString(changed);
+    EXPECT_EQ(changedSince(before, truth, {}, {"gateways.info.address", "lock_members", "sms_codes"}),
+              std::vector<std::string>{});
 }
 
 // Each refusal a step is answered with is told by its own row, else by the path's or command's other
