@@ -7,6 +7,7 @@
 // after a relaunch) are swept again one level deep, on top of the fault that led there. A new step
 // in a flow is swept without editing the table; a lost one turns the flow red (its floor).
 
+#include <SQLiteCpp/SQLiteCpp.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,6 +29,7 @@
 #include "tests/App/Sweep/Sweep.h"
 #include "tests/App/Sweep/SweepJudge.h"
 #include "tests/App/Sweep/SweepSecrets.h"
+#include "tests/App/Sweep/SweepTruth.h"
 #include "tests/support/LockAppTest.h"
 #include "tests/support/ScopedTimeZone.h"
 
@@ -639,7 +641,9 @@ TEST_F(SweepTablesTest, EveryRowOfChangesNamesAFlowOnce) {
     std::set<std::string> named;
     for (const auto& row : kChanges) {
         EXPECT_TRUE(named.insert(row.flow).second) << row.flow << " twice";
-        EXPECT_TRUE(std::any_of(kFlows.begin(), kFlows.end(), [&](const Flow& flow) { return flow.name == std::string(row.flow); }))
+        const auto isNamed = [&](const Flow& flow) { return flow.name == std::string(row.flow); };
+        EXPECT_TRUE(std::any_of(kFlows.begin(), kFlows.end(), isNamed) ||
+                    std::any_of(kTypedOnly.begin(), kTypedOnly.end(), isNamed))
             << row.flow << " is no flow";
     }
 }
@@ -652,6 +656,31 @@ TEST_F(SweepTablesTest, TheWorldIsASeedTheServiceTakes) {
     amendWorld(seed, kNowMillis);
     lockservice::LockService service;
     EXPECT_NO_THROW(service.seed(seed));
+}
+
+// What a run leaves alone is compared whole, though only the tables whose rows differ are read field by
+// field: a field changed, a row gone or added in any table is told, unless the changes name it.
+TEST_F(SweepTablesTest, WhatIsLeftAloneIsComparedWholeButForWhatIsNamed) {
+    constexpr std::int64_t kNowMillis = 1'800'000'000'000;
+    auto seed = DemoEnvironment::seed(kNowMillis);
+    amendWorld(seed, kNowMillis);
+    lockservice::LockService service;
+    service.seed(seed);
+    const Truth truth{.service = &service};
+    const auto before = heldNow(truth, {});
+    EXPECT_EQ(changedSince(before, truth, {}, {}), std::vector<std::string>{});
+    service.withDatabase([](SQLite::Database& db) {
+        db.exec("UPDATE gateways SET info = json_set(info, '$.address', '')");
+        db.exec("DELETE FROM lock_members WHERE user_id = (SELECT MAX(user_id) FROM lock_members)");
+        db.exec("INSERT INTO sms_codes (mobile, code, expires_at, wrong_tries) VALUES ('13900000000', '1', 1, 0)");
+    });
+    const auto changed = changedSince(before, truth, {}, {});
+    for (const auto& told : {R"(].info.address: "中关村大街1号" → "")", R"(" → (none))", ".mobile: (none) → \"13900000000\""})
+        EXPECT_TRUE(std::any_of(changed.begin(), changed.end(),
+                                [&](const std::string& line) { return line.find(told) != std::string::npos; }))
+            << told << " is not told:\n" << ::testing::PrintToString(changed);
+    EXPECT_EQ(changedSince(before, truth, {}, {"gateways.info.address", "lock_members", "sms_codes"}),
+              std::vector<std::string>{});
 }
 
 // Each refusal a step is answered with is told by its own row, else by the path's or command's other
@@ -734,6 +763,7 @@ TEST_P(VariantTest, DoesWhatItsControlsPromise) {
     drain(firstTouch);
     const auto shown = whatWasShown(from, announcements.size());
     const auto all = announced(from);
+    for (const auto& b : leftAloneChanged()) ADD_FAILURE() << b.kind << ": " << b.detail << all;
     if (variant.changesNothing) {
         for (const auto& [what, count] : writesMet(actTimeline, met.size()))
             ADD_FAILURE() << "it sent " << tableName(what) << " " << count << " times" << all;
@@ -888,6 +918,7 @@ class TypingTest : public FlowSweepTest {
             }
             typing().prepare(*demo, values);
         }
+        noteHeld();
         const auto before = effectNow();
         const auto othersBefore = othersNow();
         // The checks of every value a field may hand on, read before the act.
@@ -963,6 +994,8 @@ class TypingTest : public FlowSweepTest {
             if (shown.reports + shown.layer == 0 && !fieldTells) broken.push_back({"nothing told the user why it refused"});
         }
         for (auto& b : othersChanged(othersBefore)) broken.push_back(std::move(b));
+        for (auto& b : leftAloneChanged(shown.successes > 0 ? changesOf(flow().name) : changesOfAnyCase()))
+            broken.push_back(std::move(b));
         // What was typed into a password's field rests nowhere but in the secure store, in any form.
         for (const auto& leak : SecretSearch(typedSecrets(typedAct(inputs))).leaksUnder(platform::Paths::home(), true))
             broken.push_back({kSecretLeaked, leak.told()});

@@ -301,8 +301,10 @@ struct Changes {
     std::vector<std::string> fields;
 };
 extern const std::vector<Changes> kChanges;
-// The fields the flow may change: its row's, and those any case may change (what a fault leaves).
+// The fields the flow may change: its row's, and those any case may change (what a fault leaves). A
+// variant's are those its row names, else its flow's; one that changes nothing, those any case may.
 std::vector<std::string> changesOf(const std::string& flow);
+std::vector<std::string> changesOfAnyCase();
 
 // Work the application does again only once its pace has passed since it was last done (a lock's
 // battery reading, read and uploaded at most every two hours): the flows whose clean run sets it off,
@@ -464,6 +466,9 @@ struct Variant {
     std::function<std::vector<std::string>(const Truth&)> lists = nullptr;
     // The marks read after it, where its flow's are gone with what it did (a gateway handed over).
     std::optional<std::vector<std::string>> marks = {};
+    // What it may change of the service's records and the devices, named as kChanges names them, where
+    // that is not what its flow may change.
+    std::optional<std::vector<std::string>> changes = {};
 };
 extern const std::vector<Variant> kVariants;
 // A line of a variant's act that stands for its flow's own act, whole.

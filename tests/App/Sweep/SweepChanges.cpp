@@ -23,6 +23,10 @@ const std::vector<std::string> kOneTimePassword = {"keypad_password_numbers", "k
                                                    "one_time_password_history"};
 // A device joins a network: it holds the name and the password, and the service hears it online.
 const std::vector<std::string> kNetworkJoined = {"device network", "device network's password", "heard_online"};
+// A member's remark saved on his key's screen: it sends back the key's window as it shows it, to the
+// minute.
+const std::vector<std::string> kRemarkWithWindow = {"lock_members.remark_user_name", "lock_members.valid_from",
+                                                    "lock_members.valid_until"};
 // What any case may change, whatever its flow: the sessions a fault ended.
 const std::vector<std::string> kByAnyCase = {"sessions"};
 
@@ -30,14 +34,25 @@ const std::vector<std::string> kByAnyCase = {"sessions"};
 
 const std::vector<Changes> kChanges = {
     {"add a door card", {"cards", "device the lock's cards", "issued_commands"}},
+    {"add a family member", {"lock_members"}},
     {"add a gateway and set its Wi-Fi", {"device network", "device network's password", "gateways", "heard_online"}},
     {"add a member on a Bluetooth-only lock", {"lock_members"}},
     {"bind a lock", {"device clock set off by", "device key confirmed", "device the lock's passwords", "lock_keys", "lock_members", "lock_power_history", "lock_profiles", "locks", "passwords", "retired_locks"}},
     {"bind a lock on the older screens", {"device clock set off by", "device key confirmed", "device the lock's passwords", "lock_keys", "lock_members", "lock_power_history", "lock_profiles", "locks", "passwords", "retired_locks"}},
     {"calibrate a networked lock's clock from its settings", {"device clock set off by"}},
     {"calibrate the lock's clock", {"device clock set off by"}},
+    {"change a door card's remark", {"cards.remark_name"}},
+    {"change a family member's remark", {"lock_members.remark_user_name"}},
+    {"change a key holder's remark on the older screens", {"lock_members.remark_user_name"}},
+    {"change a member's remark on a Bluetooth-only lock", kRemarkWithWindow},
+    {"change a one-time password's holder", {"keypad_passwords.pwd_user_name"}},
+    {"change a period password's holder", {"keypad_passwords.pwd_user_name", "keypad_passwords.valid_time_end", "keypad_passwords.valid_time_start"}},
     {"change a period password's window", {"keypad_passwords.valid_time_end", "keypad_passwords.valid_time_start"}},
+    {"change the account's name", {"users.name"}},
+    {"change the account's name from the system settings", {"users.name"}},
+    {"change the account's number", {"image_signs.used", "sms_codes", "users.account", "users.mobile"}},
     {"change the first-used lock", {"lock_favourites.lock_id"}},
+    {"change the sign-in password", {"users.hash", "users.salt"}},
     {"clear the expired members", {"lock_members"}},
     {"delete a door card", {"cards", "device the lock's cards", "issued_commands"}},
     {"delete a gateway", {"gateways"}},
@@ -52,11 +67,13 @@ const std::vector<Changes> kChanges = {
     {"remove a family member", {"lock_members"}},
     {"remove a member", {"lock_members"}},
     {"rename a lock", {"lock_remarks"}},
+    {"rename a lock on the older remark screen", {"lock_remarks"}},
     {"send a key holder a password on the older screens", {"keypad_password_numbers", "keypad_passwords"}},
     {"send a one-time password of a networked lock", kOneTimePassword},
     {"send a one-time password on the older send-key screen", kOneTimePassword},
     {"send a one-time password over Bluetooth", kOneTimePassword},
     {"send a period password", {"keypad_password_numbers", "keypad_passwords"}},
+    {"send a period password of the sender's own", {"keypad_password_numbers", "keypad_passwords"}},
     {"set a gateway's Wi-Fi", {"device network", "device network's password", "gateways.info.wifi_rssi", "heard_online"}},
     {"set a lock's Wi-Fi", kNetworkJoined},
     {"set a lock's address", {"lock_profiles.info.address", "lock_profiles.info.region_code"}},
@@ -80,9 +97,20 @@ const std::vector<Changes> kChanges = {
 
 std::vector<std::string> changesOf(const std::string& flow) {
     auto fields = kByAnyCase;
+    const auto* variant = variantOf(flow);
+    if (variant && variant->changesNothing) return fields;
+    if (variant && variant->changes) {
+        fields.insert(fields.end(), variant->changes->begin(), variant->changes->end());
+        return fields;
+    }
+    const std::string named = variant ? variant->flow : flow;
     for (const auto& row : kChanges)
-        if (flow == row.flow) fields.insert(fields.end(), row.fields.begin(), row.fields.end());
+        if (named == row.flow) fields.insert(fields.end(), row.fields.begin(), row.fields.end());
     return fields;
+}
+
+std::vector<std::string> changesOfAnyCase() {
+    return kByAnyCase;
 }
 
 }  // namespace sweep

@@ -67,16 +67,23 @@ std::vector<Break> Judge::othersChanged(const std::map<std::string, std::string>
 }
 
 std::vector<Break> Judge::leftAloneChanged() {
-    const auto changed =
-        changedBeyond(wholeAtFirstTouch, wholeHeld(truth(), deviceAddresses()), changesOf(flow().name));
+    return leftAloneChanged(changesOf(flow().name));
+}
+
+std::vector<Break> Judge::leftAloneChanged(const std::vector<std::string>& changes) {
+    const auto changed = changedSince(heldAtFirstTouch, truth(), deviceAddresses(), changes);
     if (changed.empty()) return {};
     std::string detail;
     for (const auto& line : changed) detail += "\n      " + line;
     return {{"what the flow leaves alone changed", detail}};
 }
 
+void Judge::noteHeld() {
+    heldAtFirstTouch = heldNow(truth(), deviceAddresses());
+}
+
 Judge::ActStart Judge::atFirstTouch() {
-    wholeAtFirstTouch = wholeHeld(truth(), deviceAddresses());
+    noteHeld();
     ActStart start{announcements.size(), effectNow(), intentChecks(), othersNow(), 0};
     beginSecrets();
     start.firstTouch = now();
@@ -612,6 +619,7 @@ std::optional<std::vector<Break>> Judge::otherAnswer(const std::string& name, co
                                               bool inAlert) {
     std::string failed;
     if (!startCase({}, failed)) return std::vector<Break>{{"its start could not be reached", failed}};
+    noteHeld();
     auto before = effectNow();
     auto othersBefore = othersNow();
     const auto from = announcements.size();
@@ -623,6 +631,7 @@ std::optional<std::vector<Break>> Judge::otherAnswer(const std::string& name, co
     // network is asked for) is not the answer's.
     const auto answeredAt = accepting.empty() ? actTimeline : met.size();
     if (!accepting.empty()) {
+        noteHeld();
         before = effectNow();
         othersBefore = othersNow();
     }
@@ -655,6 +664,7 @@ std::optional<std::vector<Break>> Judge::otherAnswer(const std::string& name, co
         if (after[i] != before[i])
             broken.push_back({flow().effect[i].name + " changed", "it is " + after[i] + " (before: " + before[i] + ")"});
     for (auto& b : othersChanged(othersBefore)) broken.push_back(std::move(b));
+    for (auto& b : leftAloneChanged(changesOfAnyCase())) broken.push_back(std::move(b));
     for (auto& b : screenDisagrees(false)) broken.push_back(std::move(b));
     if (busy()) broken.push_back({"a busy indicator or pop-up stays"});
     if (accepting.empty() &&

@@ -53,10 +53,13 @@ class Judge : public Runs {
     std::map<std::string, std::string> othersNow();
     // Every lock but the flow's holds on the service and on the device what it held before the act.
     std::vector<Break> othersChanged(const std::map<std::string, std::string>& before);
-    // Every field of the service's records and of the devices that the flow does not name as changed
-    // (kChanges) holds what it held at the first touch; `wholeAtFirstTouch`, read then.
+    // Every field of the service's records and of the devices that `changes` (by default what the flow
+    // may change, changesOf) does not name holds what it held at the first touch; `heldAtFirstTouch`,
+    // read then (or again, where what comes before is not the case's to judge).
     std::vector<Break> leftAloneChanged();
-    Whole wholeAtFirstTouch;
+    std::vector<Break> leftAloneChanged(const std::vector<std::string>& changes);
+    Snapshot heldAtFirstTouch;
+    void noteHeld();
     // Each paged list of the flow's world, reached from the device list and scrolled to its end: every
     // row the service lists shows once, in its order.
     std::vector<Break> pagedListsBroken();

@@ -1,5 +1,6 @@
 #include "tests/App/Sweep/SweepTruth.h"
 
+#include <SQLiteCpp/Backup.h>
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <gtest/gtest.h>
 
@@ -413,29 +414,65 @@ std::string nameOfKey(const std::string& key) {
 
 }  // namespace
 
-Whole wholeHeld(const Truth& truth, const std::vector<std::string>& devices) {
-    Whole whole;
-    truth.service->withDatabase([&](SQLite::Database& db) {
-        std::vector<std::string> tables;
-        SQLite::Statement names(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'");
-        while (names.executeStep()) tables.push_back(names.getColumn(0).getString());
-        for (const auto& table : tables) {
-            // A row is known by its primary key, else by its rowid. The table's name comes from the
-            // database's own catalogue, never from outside.
-            std::vector<std::string> keys;
-            SQLite::Statement info(db, "SELECT name FROM pragma_table_info(?) WHERE pk > 0 ORDER BY pk");
-            info.bind(1, table);
-            while (info.executeStep()) keys.push_back(info.getColumn(0).getString());
-            std::string rowKey;
-            for (const auto& key : keys) rowKey += std::string(rowKey.empty() ? "" : " || ',' || ") + "\"" + key + "\"";
-            SQLite::Statement rows(db, "SELECT " + (rowKey.empty() ? std::string("rowid") : rowKey) + ", * FROM \"" + table + "\"");
-            while (rows.executeStep()) {
-                const auto row = table + "[" + rows.getColumn(0).getString() + "].";
-                for (int i = 1; i < rows.getColumnCount(); ++i)
-                    flattenInto(whole, row + rows.getColumnName(i), rows.getColumn(i).isNull() ? "null" : rows.getColumn(i).getString());
-            }
-        }
+namespace {
+
+// Whether the changes name the field's key (or, given a table's name, the whole table).
+bool namedBy(const std::vector<std::string>& changes, const std::string& key) {
+    const auto name = nameOfKey(key);
+    return std::any_of(changes.begin(), changes.end(), [&](const std::string& change) {
+        return name.compare(0, change.size(), change) == 0 &&
+               (name.size() == change.size() || name[change.size()] == '.' || name[change.size()] == ' ');
     });
+}
+
+// The tables of the schema. Names come from the database's own catalogue, never from outside.
+std::set<std::string> tablesOf(SQLite::Database& db, const std::string& schema) {
+    std::set<std::string> tables;
+    SQLite::Statement names(db, "SELECT name FROM \"" + schema +
+                                    "\".sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'");
+    while (names.executeStep()) tables.insert(names.getColumn(0).getString());
+    return tables;
+}
+
+// What a row of the table is known by: its primary key, else its rowid.
+std::string rowKeyOf(SQLite::Database& db, const std::string& schema, const std::string& table) {
+    std::string rowKey;
+    SQLite::Statement info(db, "SELECT name FROM pragma_table_info(?, ?) WHERE pk > 0 ORDER BY pk");
+    info.bind(1, table);
+    info.bind(2, schema);
+    while (info.executeStep())
+        rowKey += std::string(rowKey.empty() ? "" : " || ',' || ") + "\"" + info.getColumn(0).getString() + "\"";
+    return rowKey.empty() ? "rowid" : rowKey;
+}
+
+void readTable(SQLite::Database& db, const std::string& schema, const std::string& table, Whole& whole) {
+    SQLite::Statement rows(db, "SELECT " + rowKeyOf(db, schema, table) + ", * FROM \"" + schema + "\".\"" + table + "\"");
+    while (rows.executeStep()) {
+        const auto row = table + "[" + rows.getColumn(0).getString() + "].";
+        for (int i = 1; i < rows.getColumnCount(); ++i)
+            flattenInto(whole, row + rows.getColumnName(i), rows.getColumn(i).isNull() ? "null" : rows.getColumn(i).getString());
+    }
+}
+
+// The schema a snapshot's copy of the records is compared with the records now in.
+constexpr const char* kNow = "now";
+
+// Whether the table holds other rows before than now; a table in one only differs.
+bool tableDiffers(SQLite::Database& db, const std::string& table) {
+    try {
+        const auto rows = [&](const std::string& schema) {
+            return "SELECT " + rowKeyOf(db, schema, table) + ", * FROM \"" + schema + "\".\"" + table + "\"";
+        };
+        SQLite::Statement q(db, "SELECT EXISTS (" + rows("main") + " EXCEPT " + rows(kNow) + ") OR EXISTS (" +
+                                    rows(kNow) + " EXCEPT " + rows("main") + ")");
+        return !q.executeStep() || q.getColumn(0).getInt() != 0;
+    } catch (const SQLite::Exception&) {
+        return true;
+    }
+}
+
+Whole devicesHeld(const Truth& truth, const std::vector<std::string>& devices) {
+    Whole whole;
     for (const auto& device : devices) {
         const auto put = [&](const std::string& what, std::string value) {
             whole["device " + device + ": " + what] = std::move(value);
@@ -456,15 +493,42 @@ Whole wholeHeld(const Truth& truth, const std::vector<std::string>& devices) {
     return whole;
 }
 
+}  // namespace
+
+Snapshot heldNow(const Truth& truth, const std::vector<std::string>& devices) {
+    Snapshot held{std::make_shared<SQLite::Database>(":memory:", SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE),
+                  devicesHeld(truth, devices)};
+    truth.service->withDatabase([&](SQLite::Database& db) { SQLite::Backup(*held.records, db).executeStep(); });
+    return held;
+}
+
+std::vector<std::string> changedSince(const Snapshot& before, const Truth& truth, const std::vector<std::string>& devices,
+                                      const std::vector<std::string>& changes) {
+    auto& db = *before.records;
+    // The records now beside those before, in one database: a table whose rows are the same in both is
+    // left unread, and only the others are walked field by field.
+    db.exec(std::string("ATTACH ':memory:' AS ") + kNow);
+    Whole was, is;
+    try {
+        truth.service->withDatabase([&](SQLite::Database& service) { SQLite::Backup(db, kNow, service, "main").executeStep(); });
+        auto tables = tablesOf(db, "main");
+        tables.merge(tablesOf(db, kNow));
+        for (const auto& table : tables) {
+            if (namedBy(changes, table) || !tableDiffers(db, table)) continue;
+            for (const auto& [schema, whole] : {std::pair<std::string, Whole*>{"main", &was}, {kNow, &is}})
+                if (tablesOf(db, schema).count(table)) readTable(db, schema, table, *whole);
+        }
+    } catch (const SQLite::Exception& e) {
+        ADD_FAILURE() << "the service's records cannot be compared: " << e.what();
+    }
+    db.exec(std::string("DETACH ") + kNow);
+    auto changed = changedBeyond(was, is, changes);
+    for (auto& line : changedBeyond(before.devices, devicesHeld(truth, devices), changes)) changed.push_back(std::move(line));
+    return changed;
+}
+
 std::vector<std::string> changedBeyond(const Whole& before, const Whole& after, const std::vector<std::string>& changes) {
     std::vector<std::string> changed;
-    const auto named = [&](const std::string& key) {
-        const auto name = nameOfKey(key);
-        return std::any_of(changes.begin(), changes.end(), [&](const std::string& change) {
-            return name.compare(0, change.size(), change) == 0 &&
-                   (name.size() == change.size() || name[change.size()] == '.' || name[change.size()] == ' ');
-        });
-    };
     const auto valueIn = [](const Whole& whole, const std::string& key) {
         const auto it = whole.find(key);
         return it == whole.end() ? std::string("(none)") : "\"" + it->second + "\"";
@@ -477,7 +541,7 @@ std::vector<std::string> changedBeyond(const Whole& before, const Whole& after, 
         const bool takeA = b == before.end() || (a != after.end() && a->first <= b->first);
         const auto& key = takeB ? b->first : a->first;
         const bool same = takeA && takeB && a->second == b->second;
-        if (!same && !named(key)) changed.push_back(key + ": " + valueIn(before, key) + " → " + valueIn(after, key));
+        if (!same && !namedBy(changes, key)) changed.push_back(key + ": " + valueIn(before, key) + " → " + valueIn(after, key));
         if (takeB) ++b;
         if (takeA) ++a;
     }

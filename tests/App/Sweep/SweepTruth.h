@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -15,6 +16,9 @@
 
 namespace locksim {
 struct LockState;
+}
+namespace SQLite {
+class Database;
 }
 
 namespace sweep {
@@ -46,10 +50,19 @@ std::vector<std::string> phoneStoreNaming(const std::filesystem::path& home, con
 // row by "TABLE[KEY].COLUMN" (the fields of a JSON text apart, "TABLE[KEY].COLUMN.FIELD"), and each
 // value a device holds by "device ADDRESS: WHAT".
 using Whole = std::map<std::string, std::string>;
-Whole wholeHeld(const Truth& truth, const std::vector<std::string>& devices);
-// Each field held otherwise after than before that none of `changes` names, as "KEY: BEFORE → AFTER".
+// What is held at a moment: the records as a copy of the service's database, taken page by page (read
+// field by field only for the tables found to differ later), and the devices' values.
+struct Snapshot {
+    std::shared_ptr<SQLite::Database> records;
+    Whole devices;
+};
+Snapshot heldNow(const Truth& truth, const std::vector<std::string>& devices);
+// Each field held otherwise now than in `before` that none of `changes` names, as "KEY: BEFORE → AFTER".
 // A name is a field's key without its row and device: "TABLE", "TABLE.COLUMN", "TABLE.COLUMN.FIELD",
 // "device", "device WHAT".
+std::vector<std::string> changedSince(const Snapshot& before, const Truth& truth, const std::vector<std::string>& devices,
+                                      const std::vector<std::string>& changes);
+// The same for two wholes already read.
 std::vector<std::string> changedBeyond(const Whole& before, const Whole& after, const std::vector<std::string>& changes);
 
 // Facets of what a flow changes.

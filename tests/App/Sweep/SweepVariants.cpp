@@ -224,6 +224,8 @@ std::vector<Variant> passwordVariants() {
             "王师傅");
         edited.shows.push_back(viewShows("its digits", "longTimeCustomPWTF", keypadDigitsOf(D::kSideLockAddress, "王师傅")));
         edited.backTo = joined({edited.backTo, {"tap showPWButton", "wait-for 隐藏密码"}});
+        edited.changes = {"keypad_passwords.pwd_text", "keypad_passwords.pwd_user_name",
+                          "keypad_passwords.valid_time_end", "keypad_passwords.valid_time_start"};
         all.push_back(std::move(edited));
     }
     // Its window moved back to yesterday and thirty years on, to today, and to end before it begins.
@@ -648,6 +650,9 @@ Lines wifiReadAgain(Lines opening) {
                     "tap secureTextEntryButton", "tap ensureButton", "wait-for 设置WIFI成功", "alert 确定"}});
 }
 
+// Where the world's gateway stands, as its seed places it.
+constexpr const char* kGatewayPlace = "中关村大街1号";
+
 std::vector<Variant> deviceVariants() {
     std::vector<Variant> all;
     for (const auto* title : {"多日未开锁", "钥匙开锁", "门未关好"}) {
@@ -726,7 +731,8 @@ std::vector<Variant> deviceVariants() {
                            typeLine("ensureNewPasswordTF", "0864213579"), "tap setPWButton",
                            "wait-for 设置功能密码成功", "alert 确定"},
                    .intent = {passwordIs(D::kLockAddress, 0, "0864213579")},
-                   .success = "设置功能密码成功"});
+                   .success = "设置功能密码成功",
+                   .changes = std::vector<std::string>{"device the lock's passwords", "passwords"}});
     // The Wi-Fi lists of a gateway and a lock.
     all.push_back(sameEnd("set a gateway's Wi-Fi", "its list read again, the password's eye used",
                           wifiReadAgain({"tap WiFi设置"})));
@@ -747,16 +753,22 @@ std::vector<Variant> deviceVariants() {
              demo.lock()->engine().state().visibleNetworks.push_back(
                  {kGbkNetwork, "5c:02:14:a0:33:09", "WPA2", 90, kWifiPassword});
          }});
-    // A gateway's details: its remark and address edited and saved, its region kept or picked, or the
-    // gateway handed over by a work order to its new owner.
-    const auto detailsSaved = [](const char* name, const Lines& region, const char* regionCode) {
+    // A gateway's details: its remark (and its address) edited and saved, its region kept or picked, or
+    // the gateway handed over by a work order to its new owner. What is not edited is sent as it was.
+    const auto detailsSaved = [](const char* name, const Lines& region, const char* regionCode, const char* address) {
+        Lines edit = {"clear remarkNameTextField", "type remarkNameTextField 阳台网关"};
+        std::vector<std::string> changes = {"gateways.info.remark_name"};
+        if (address) {
+            edit.insert(edit.end(), {"clear addressTextField", std::string("type addressTextField ") + address});
+            changes.push_back("gateways.info.address");
+        }
+        if (*regionCode) changes.push_back("gateways.info.region_code");
+        edit.insert(edit.end(), {"tap saveButton", "wait-for 修改成功", "alert 确定"});
         return Variant{
             .flow = "set a gateway's Wi-Fi",
             .name = name,
-            .act = joined({region,
-                           {"clear remarkNameTextField", "type remarkNameTextField 阳台网关", "clear addressTextField",
-                            "type addressTextField 建国路 8 号", "tap saveButton", "wait-for 修改成功", "alert 确定"}}),
-            .intent = {gatewayAs(D::kGatewayAddress, "阳台网关", "建国路 8 号", regionCode)},
+            .act = joined({region, edit}),
+            .intent = {gatewayAs(D::kGatewayAddress, "阳台网关", address ? address : kGatewayPlace, regionCode)},
             .success = "修改成功",
             .shows = {listShows("the gateway's remark",
                                 [](const Truth& truth) {
@@ -766,11 +778,18 @@ std::vector<Variant> deviceVariants() {
                                                          D::kGatewayAddress)
                                         .at(0);
                                 })},
-            .backTo = {"?tap 网关列表"}};
+            .backTo = {"?tap 网关列表"},
+            .changes = std::move(changes)};
     };
-    all.push_back(detailsSaved("its remark and address saved", {}, ""));
+    all.push_back(detailsSaved("its remark alone saved", {}, "", nullptr));
+    all.push_back(detailsSaved("its remark and address saved", {}, "", "建国路 8 号"));
     all.push_back(detailsSaved("its remark, address and region saved",
-                               {"tap 地区信息:", "choose 浙江省", "choose 杭州市", "choose 西湖区", "tap 确定"}, "330106"));
+                               {"tap 地区信息:", "choose 浙江省", "choose 杭州市", "choose 西湖区", "tap 确定"}, "330106",
+                               "建国路 8 号"));
+    // A hand-over gives the gateway its new owner and what the form gave it.
+    const std::vector<std::string> handedOverChanges = {
+        "gateways.owner",        "gateways.info.rcv_house_id", "gateways.info.operator_code", "gateways.info.house_id",
+        "gateways.info.house_code", "gateways.info.region_code",  "gateways.info.address"};
     const Lines handOver = {"tap turnGatewayOverButton", "wait-for 移交网关", "tap changeBtn",
                             "wait-for 派工单号:"};
     const Lines handedOver = {"scroll 确认移交",  "tap changeBtn",     "wait-for 确认移交网关给用户",
@@ -792,7 +811,8 @@ std::vector<Variant> deviceVariants() {
                                      {"region_code", "310115"},
                                      {"address", "张江路88号"}})},
          .success = "移交成功",
-         .marks = std::vector<std::string>{}});
+         .marks = std::vector<std::string>{},
+         .changes = handedOverChanges});
     all.push_back(
         {.flow = "set a gateway's Wi-Fi",
          .name = "handed over as typed, its operator and region picked",
@@ -809,7 +829,8 @@ std::vector<Variant> deviceVariants() {
                                      {"region_code", "330106"},
                                      {"address", "文三路 9 号"}})},
          .success = "移交成功",
-         .marks = std::vector<std::string>{}});
+         .marks = std::vector<std::string>{},
+         .changes = handedOverChanges});
     // Binding: a search stopped and started again, the older list's search run again and its success
     // screen left by its back button.
     all.push_back(sameEnd("bind a lock", "its search stopped and started again",
