@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <ctime>
 #include <iterator>
 #include <optional>
@@ -38,7 +39,7 @@ struct PhoneClock {
 // clang-format off
 constexpr PhoneClock kClocks[] = {
     {"ten minutes ahead", 600},
-    {"seven minutes behind", -420},
+    {"four minutes behind", -240},
     {"two hours and a quarter ahead", 2 * 3600 + 900},
     {"two hours and a half behind", -(2 * 3600 + 1800)},
     // Late on the day that lasts 23 hours: an hour out at its midnight shows as the day before.
@@ -47,6 +48,19 @@ constexpr PhoneClock kClocks[] = {
     {"in Berlin on the day summer time ends", 0, "Europe/Berlin", false, 23, 5},
 };
 // clang-format on
+
+// The taps that check the phone's clock against the service's and refuse one five minutes or more
+// off, in these words: a flow that makes one stops there and changes nothing, as on a phone whose
+// owner reads the alert.
+constexpr const char* kClockChecked[] = {"tap 校准", "tap 开始绑定"};
+constexpr const char* kClockOffTold = "系统时间和服务器时间偏差较大";
+constexpr int kClockTolerance = 300;
+
+bool checksTheClock(const Flow& flow) {
+    return std::any_of(std::begin(kClockChecked), std::end(kClockChecked), [&](const std::string& tap) {
+        return std::count(flow.to.begin(), flow.to.end(), tap) + std::count(flow.act.begin(), flow.act.end(), tap) > 0;
+    });
+}
 
 // The moment the clock names: on the latest day before `before` whose length in the zone is not 24
 // hours (shorter when the clocks go forward), at the clock's local time.
@@ -96,6 +110,14 @@ TEST_P(ClockSweepTest, DoesWhatItDoesOnATrueClock) {
     startWorld();
     if (HasFatalFailure()) return;
     std::string failed;
+    if (checksTheClock(flow()) && std::abs(phone.aheadSeconds) >= kClockTolerance) {
+        const auto before = effectNow();
+        EXPECT_FALSE(run(flow().to, failed) && run(flow().act, failed)) << phone.name << ": it went through";
+        drain(now());
+        EXPECT_NE(announced(0).find(kClockOffTold), std::string::npos) << phone.name << ", it told:" << announced(0);
+        EXPECT_EQ(effectNow(), before) << phone.name;
+        return;
+    }
     ASSERT_TRUE(run(flow().to, failed)) << phone.name << ": " << failed << "\n" << session->dump();
     beginAct();
     const auto [from, before, checks, othersBefore, firstTouch] = atFirstTouch();
