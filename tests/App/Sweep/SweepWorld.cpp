@@ -444,6 +444,7 @@ void World::startDemo(bool deviceUnseen) {
     demo->serviceOptions.passwordHashRounds = 1;
     demo->serviceOptions.connections.workers = 1;
     demo->amendSeed = amendWorld;
+    if (startsAt) demo->seedAtMillis = *startsAt / 1000;
     ASSERT_TRUE(demo->start()) << demo->error();
     // The demo's locks come listed without the keys their binds would have left with the service.
     demo->service()->withDatabase([&](SQLite::Database& db) {
