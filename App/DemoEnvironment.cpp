@@ -409,9 +409,9 @@ bool DemoEnvironment::start() {
     auto options = serviceOptions;
     options.database = (folder_ / "lockservice.sqlite").string();
     service_ = std::make_unique<lockservice::LockService>(options);
-    const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                         std::chrono::system_clock::now().time_since_epoch())
-                         .count();
+    const auto now = seedAtMillis.value_or(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                               std::chrono::system_clock::now().time_since_epoch())
+                                               .count());
     auto seeded = seed(now);
     if (amendSeed) amendSeed(seeded, now);
     try {

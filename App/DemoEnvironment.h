@@ -68,6 +68,8 @@ class DemoEnvironment {
     // Changes the seed before the service takes it, set before start(): a test's own world around the
     // demo's (more locks of the same accounts).
     std::function<void(nlohmann::json& seed, std::int64_t nowMillis)> amendSeed;
+    // The moment the seed's windows are around (milliseconds); the machine's when unset.
+    std::optional<std::int64_t> seedAtMillis;
     void stop();
 
     std::string baseURL() const;

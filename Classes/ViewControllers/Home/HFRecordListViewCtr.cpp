@@ -240,7 +240,9 @@ std::int64_t HFRecordListViewCtr::searchStartMillis(const std::string& kind) con
 
 std::int64_t HFRecordListViewCtr::searchEndMillis() const {
     if (seacrhEndLabel) {
-        if (auto end = dayStart(seacrhEndLabel->text())) return toMillis(*end + 86400);
+        // The next midnight, not 24 hours on: a day of 23 or 25 hours ends where its zone says.
+        if (auto end = dayStart(seacrhEndLabel->text()))
+            return toMillis(platform::toSeconds(date::startOfDay(platform::toMicros(*end + 36 * 3600))));
     }
     return toMillis(nowSeconds());
 }

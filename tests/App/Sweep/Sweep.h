@@ -179,8 +179,8 @@ extern const Account kInstaller;
 struct Truth {
     lockservice::LockService* service;
     std::function<std::shared_ptr<locksim::SimulatedLock>(const std::string& address)> device;
-    // The phone's clock now, Unix seconds (the clock a calibration sets a lock to).
-    std::function<std::int64_t()> phoneNow;
+    // True time now, Unix seconds: the service's and the locks' clock, which the phone's may be off.
+    std::function<std::int64_t()> trueNow;
     // Whether the screen shows the text: for the flows whose result is only what they show.
     std::function<bool(const std::string& text)> shown;
     // What the phone told the user since the first touch: its alerts and messages, and the text

@@ -86,7 +86,7 @@ void changedOnService(const Truth& truth, const std::string& address) {
                                   "INSERT INTO lock_power_history (lock_id, user_id, power, uploaded_at)"
                                   " SELECT ?, owner, 63, ? FROM locks WHERE lock_id = ?");
         reading.bind(1, id);
-        reading.bind(2, truth.phoneNow() * 1000);
+        reading.bind(2, truth.trueNow() * 1000);
         reading.bind(3, id);
         reading.exec();
         SQLite::Statement state(db, "SELECT IFNULL(json_extract(info, '$.comu_status'), '') FROM lock_profiles"

@@ -214,7 +214,7 @@ Intent expiredMembersGo(std::string address) {
                       kMembersByName, std::move(address), [](const Rows& before, const Truth& truth) {
                           Rows kept;
                           for (const auto& row : before)
-                              if (std::stoll(row.substr(row.rfind(' ') + 1)) >= truth.phoneNow())
+                              if (std::stoll(row.substr(row.rfind(' ') + 1)) >= truth.trueNow())
                                   kept.push_back(row);
                           return kept;
                       });

@@ -199,7 +199,7 @@ Intent clockInStep(std::string address) {
     return {"the lock's clock in step with true time", [address = std::move(address)](const Truth&) -> Check {
                 return [address](const Truth& truth) {
                     const auto off =
-                        std::int64_t(truth.device(address)->engine().lockTime()) - truth.phoneNow();
+                        std::int64_t(truth.device(address)->engine().lockTime()) - truth.trueNow();
                     return unless(std::abs(off) <= 2, "it is off by " + std::to_string(off) + " s");
                 };
             }};
@@ -417,9 +417,9 @@ Intent openingsRecorded(std::string address, const Account& account) {
                 "SELECT r.id || ' by ' || IFNULL(r.open_user_id, '-') || ' way ' || r.op_way || ' at '"
                 " || r.op_time FROM unlock_records r JOIN locks USING (lock_id) WHERE address = ?";
             return [=, rowsBefore = serviceRowsOf(before, sql, address),
-                    from = before.phoneNow()](const Truth& truth) -> std::optional<std::string> {
+                    from = before.trueNow()](const Truth& truth) -> std::optional<std::string> {
                 const auto user = userIdOf(*truth.service, mobile);
-                const auto to = truth.phoneNow();
+                const auto to = truth.trueNow();
                 for (const auto& row : added(rowsBefore, serviceRowsOf(truth, sql, address))) {
                     const auto at = std::stoll(row.substr(row.rfind(' ') + 1));
                     if (row.find(" by " + user + " way 0 ") == std::string::npos || at < (from - 2) * 1000 ||
@@ -452,11 +452,11 @@ Intent batteryAsRead(std::string address) {
 
 namespace {
 
-// Each edge as text in the phone's zone, to the millisecond: a minute taken from the wrong button,
-// zone or second shows as such.
+// Each edge as text in the phone's zone (the machine's, as the case runs), to the millisecond: a minute
+// taken from the wrong button, zone or second shows as such.
 constexpr const char* kExact = "yyyy-MM-dd HH:mm:ss.SSS";
 
-std::string exactly(platform::Micros when) { return platform::date::format(when, kExact, kPhoneZoneName); }
+std::string exactly(platform::Micros when) { return platform::date::format(when, kExact); }
 
 // Where the service keeps a lock's windows of each kind: their edges in milliseconds and who holds
 // them, as "START END HOLDER" rows (`?` the address); and the query of one holder's start.
@@ -509,13 +509,14 @@ std::optional<std::string> windowsAre(const Rows& is, const Rows& meant) {
 }  // namespace
 
 Intent windowPicked(std::string address, std::string holder, std::string start, std::string end, WindowsOf of) {
-    const auto picked = [&](const std::string& text) {
-        const auto at = platform::date::parse(text, "yyyy-MM-dd HH:mm", kPhoneZoneName);
+    // Read as the act begins, in the zone the phone is in then.
+    const auto picked = [](const std::string& text) {
+        const auto at = platform::date::parse(text, "yyyy-MM-dd HH:mm");
         return at ? exactly(*at) : "(unread " + text + ")";
     };
-    return {holder + "'s window from " + start + " to " + end + " as picked (" + kPhoneZoneName +
-                "), the others as they were",
-            [=, meant = picked(start) + " to " + picked(end)](const Truth& before) -> Check {
+    return {holder + "'s window from " + start + " to " + end + " as picked in the phone's zone, the others as they were",
+            [=](const Truth& before) -> Check {
+                const auto meant = picked(start) + " to " + picked(end);
                 return [=, after = withWindow(windowsOn(before, address, of), holder, meant)](const Truth& truth) {
                     return windowsAre(windowsOn(truth, address, of), after);
                 };
@@ -531,7 +532,7 @@ Intent chosenWindow(std::string name, std::string address, std::string holder, W
                     bool asOpened = false) {
     return {std::move(name), [=](const Truth& before) -> Check {
                 const auto chosenFrom =
-                    platform::date::fromSeconds(double((before.phoneNow() / 60 - (asOpened ? 1 : 0)) * 60));
+                    platform::date::fromSeconds(double((before.trueNow() / 60 - (asOpened ? 1 : 0)) * 60));
                 return [=, was = windowsOn(before, address, of)](const Truth& truth) -> std::optional<std::string> {
                     const auto is = windowsOn(truth, address, of);
                     // The new window's start: a minute within the act, whichever.
@@ -540,7 +541,7 @@ Intent chosenWindow(std::string name, std::string address, std::string holder, W
                     auto from = chosenFrom;
                     for (const auto& millis : start) {
                         const auto at = platform::date::fromMillis(std::stoll(millis));
-                        if (at >= chosenFrom && at <= platform::date::fromSeconds(double(truth.phoneNow()))) from = at;
+                        if (at >= chosenFrom && at <= platform::date::fromSeconds(double(truth.trueNow()))) from = at;
                     }
                     return windowsAre(is, withWindow(was, holder, exactly(from) + " to " + exactly(endOf(from, before))));
                 };
@@ -604,7 +605,7 @@ Intent presetWindow(std::string address, std::string holder, Preset preset, Wind
     const auto to = preset.toOwnEndOf ? std::string("the end of ") + preset.toOwnEndOf->mobile + "'s own key"
                                       : preset.name + " later";
     auto name = holder + "'s window from the minute " + preset.name + " was chosen to " + to +
-                ", in the phone's calendar (" + kPhoneZoneName + "), the others as they were";
+                ", in the phone's calendar, the others as they were";
     return chosenWindow(std::move(name), address, std::move(holder), of,
                         [address, preset](platform::Micros from, const Truth& before) {
                             if (const auto* account = preset.toOwnEndOf) {
@@ -616,12 +617,12 @@ Intent presetWindow(std::string address, std::string holder, Preset preset, Wind
                                 const auto seconds = until.empty() ? 0 : std::stoll(until.front());
                                 return platform::date::fromSeconds(double(seconds / 60 * 60));
                             }
-                            auto fields = platform::date::components(from, kPhoneZoneName);
+                            auto fields = platform::date::components(from);
                             fields.second = 0;
                             fields.day += preset.days;
                             fields.month += preset.months;
                             fields.year += preset.years;
-                            return platform::date::fromComponents(fields, kPhoneZoneName);
+                            return platform::date::fromComponents(fields);
                         },
                         preset.asOpened);
 }

@@ -90,7 +90,7 @@ MarkedRows firstUsed(const Truth& truth, const Flow& flow) {
 // writes it, in China's time whatever the phone's zone ("12-16/13:08"; an earlier year's by its day).
 MarkedRows passwordsEnded(const Truth& truth, const Flow&) {
     using namespace platform::date;
-    const auto now = fromSeconds(double(truth.phoneNow()));
+    const auto now = fromSeconds(double(truth.trueNow()));
     MarkedRows rows;
     for (const auto& [holder, end] :
          namedRows(truth,

@@ -110,7 +110,7 @@ void Runs::freshWorld(bool deviceUnseen) {
 
 Truth Runs::truth() {
     return {demo->service(), [this](const std::string& address) { return deviceAt(address); },
-            [] { return static_cast<std::int64_t>(platform::phone_clock::nowSeconds()); },
+            [] { return static_cast<std::int64_t>(platform::RunLoop::main().nowSeconds()); },
             [this](const std::string& text) { return session->driver().exists(text); },
             [this] {
                 std::vector<std::string> told = textsComposed;

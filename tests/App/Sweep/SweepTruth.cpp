@@ -375,7 +375,7 @@ Facet serviceRecords(std::string address) {
 
 Facet lockClock(std::string address) {
     return {"the lock's clock", [address = std::move(address)](const Truth& truth) {
-                const auto off = static_cast<std::int64_t>(truth.device(address)->engine().lockTime()) - truth.phoneNow();
+                const auto off = static_cast<std::int64_t>(truth.device(address)->engine().lockTime()) - truth.trueNow();
                 return std::abs(off) <= 2 ? std::string("in step") : "off by " + std::to_string(off) + " s";
             }};
 }

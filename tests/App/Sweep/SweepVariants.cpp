@@ -166,7 +166,7 @@ void seedRecordDays(DemoEnvironment& demo) {
 // today nor before the first day of 1970 (UTC), the end not before the start.
 std::function<Rows(const Truth&)> recordsOfDays(std::string start, std::string end) {
     return [=](const Truth& truth) {
-        const auto today = dayOf(truth.phoneNow() * platform::kMicrosPerSecond);
+        const auto today = dayOf(truth.trueNow() * platform::kMicrosPerSecond);
         const auto first = std::clamp(start, dayOf(0), today);
         const auto last = std::max(std::min(end, today), first);
         return recordsListed(truth, D::kLockAddress, dayStartMillis(first), dayStartMillis(last) + kDayMillis);

@@ -20,6 +20,7 @@
 #include "Peers/LockSim/SimulatedLock.h"
 #include "Platform/Bluetooth/SimulatedRadio.h"
 #include "Platform/Foundation/Date.h"
+#include "Platform/Foundation/PhoneClock.h"
 #include "Platform/UIKit/PixelCodec.h"
 #include "Platform/UIKit/ScreenDump.h"
 #include "Platform/UIKit/TableView.h"
@@ -436,12 +437,14 @@ using platform::bt::ManagerState;
 
 void World::startDemo(bool deviceUnseen) {
     using namespace std::chrono;
-    clock().advanceTo(duration_cast<microseconds>(system_clock::now().time_since_epoch()).count());
+    clock().advanceTo(startsAt.value_or(duration_cast<microseconds>(system_clock::now().time_since_epoch()).count()));
+    platform::phone_clock::setOffset(phoneAhead);
     demo = std::make_unique<DemoEnvironment>();
     // Each case signs in afresh, and reaches the service in process.
     demo->serviceOptions.passwordHashRounds = 1;
     demo->serviceOptions.connections.workers = 1;
     demo->amendSeed = amendWorld;
+    if (startsAt) demo->seedAtMillis = *startsAt / 1000;
     ASSERT_TRUE(demo->start()) << demo->error();
     // The demo's locks come listed without the keys their binds would have left with the service.
     demo->service()->withDatabase([&](SQLite::Database& db) {

@@ -9,6 +9,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -167,6 +168,10 @@ class World : public testing_support::LockAppTest {
         bool fired = false;
         std::string instead;  // what the step was when it came, when not the strike's
     };
+    // The phone's clock as its owner set it, ahead of true time (behind: negative); the service and
+    // the locks keep true time. And the moment the world starts at, when not the machine's.
+    platform::Micros phoneAhead = 0;
+    std::optional<platform::Micros> startsAt;
     std::unique_ptr<DemoEnvironment> demo;
     std::shared_ptr<platform::InProcessTransport> transport;
     std::vector<platform::InProcessTransport::Responder> hung;

@@ -225,14 +225,17 @@ TEST_F(RecordScreensTest, ChosenDatesAskFromTheStartDayToTheEndOfTheEndDay) {
     EXPECT_EQ(shownTimes().size(), 3u);
 }
 
-// The phone's zone and the range that choosing 2017-05-03 to 2017-05-05 asks for: from that first
-// midnight to the one after the last day, both of the phone's zone (milliseconds since 1970).
+// The phone's zone, the days chosen and the range they ask for: from the first day's midnight to the
+// one after the last day, both of the phone's zone (milliseconds since 1970), on a last day of 23 or
+// 25 hours too.
 struct RecordRangeCase {
     const char* zone;
     std::int64_t from, to;
+    const char* first = "2017-05-03";
+    const char* last = "2017-05-05";
 };
 void PrintTo(const RecordRangeCase& c, std::ostream* out) {
-    *out << c.zone;
+    *out << c.zone << " " << c.first << " to " << c.last;
 }
 
 class RecordRangeTest : public RecordScreensTest, public testing::WithParamInterface<RecordRangeCase> {};
@@ -244,9 +247,9 @@ TEST_P(RecordRangeTest, ChosenDaysAreDaysOfThePhonesZone) {
     auto list = open<HFUnlockRecordsViewCtr>();
     while (ui.pressAlert("确定")) {
     }
-    chooseDates("2017-05-03", "2017-05-05");
-    EXPECT_EQ(list->searchstartLabel->text(), "2017-05-03");
-    EXPECT_EQ(list->seacrhEndLabel->text(), "2017-05-05");
+    chooseDates(c.first, c.last);
+    EXPECT_EQ(list->searchstartLabel->text(), c.first);
+    EXPECT_EQ(list->seacrhEndLabel->text(), c.last);
     EXPECT_EQ(list->searchStartMillis(), c.from);
     EXPECT_EQ(list->searchEndMillis(), c.to);
 }
@@ -255,9 +258,14 @@ INSTANTIATE_TEST_SUITE_P(Zones, RecordRangeTest,
                          testing::Values(RecordRangeCase{"Asia/Shanghai", 1493740800000, 1494000000000},
                                          RecordRangeCase{"UTC", 1493769600000, 1494028800000},
                                          RecordRangeCase{"America/New_York", 1493784000000, 1494043200000},
-                                         RecordRangeCase{"Asia/Kolkata", 1493749800000, 1494009000000}),
+                                         RecordRangeCase{"Asia/Kolkata", 1493749800000, 1494009000000},
+                                         RecordRangeCase{"Europe/Berlin", 1509055200000, 1509318000000,
+                                                         "2017-10-27", "2017-10-29"},
+                                         RecordRangeCase{"America/New_York", 1489122000000, 1489377600000,
+                                                         "2017-03-10", "2017-03-12"}),
                          [](const testing::TestParamInfo<RecordRangeCase>& info) {
-                             return testing_support::zoneTestName(info.param.zone);
+                             auto name = testing_support::zoneTestName(info.param.zone);
+                             return info.index < 4 ? name : name + "_" + testing_support::zoneTestName(info.param.last);
                          });
 
 TEST_F(RecordScreensTest, MessagesOfAKindOneLockStartAtTheAccessWindowAndAMessageWithoutTypeShowsNoType) {
