@@ -134,7 +134,12 @@ function(lockapp_test name)
   target_link_libraries(${name} PRIVATE testsupport ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   lockapp_precompile(${name} DEPS ${ARG_DEPS})
   target_precompile_headers(${name} PRIVATE ${LOCKAPP_TEST_PCH})
-  if(NOT ARG_TIMEOUT)
+  # Only a guard against a hung program (each wait on another thread has its own hang guard): a
+  # sanitizer slows a program several times, and a machine with every core busy several times more
+  # (test_home took 262 s beside a build and four busy loops).
+  if(NOT ARG_TIMEOUT AND (LOCKAPP_SANITIZE OR LOCKAPP_TSAN))
+    set(ARG_TIMEOUT 900)
+  elseif(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
   set(environment LOCKAPP_SOURCE_DIR=${CMAKE_SOURCE_DIR} LOCKAPP_BINARY_DIR=${CMAKE_BINARY_DIR} ${ARG_ENVIRONMENT})

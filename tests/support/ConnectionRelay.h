@@ -64,10 +64,10 @@ class ConnectionRelay {
         end_ = end;
         for (auto& pair : pairs_) pair.held = true;
     }
-    // Until the server has closed a held connection; false when it has not within a few seconds.
+    // Until the server has closed a held connection; false when it has not by the hang guard.
     bool awaitServerClosed() { return await(serverClosed_); }
     // Until the client's request on such a connection has been dropped and the server's last words
-    // and end passed on; false when none came within a few seconds.
+    // and end passed on; false when none came by the hang guard.
     bool awaitLateRequestAnswered() { return await(lateRequests_); }
     // The connections the relay took, in all.
     int connections() {

@@ -84,7 +84,8 @@ class InProcessService {
         return static_cast<int>(std::count(paths.begin(), paths.end(), path));
     }
 
-    lockservice::LockService service;
+    // Some tests also start it on loopback (an upload over HTTP): bounded as loopbackServiceOptions says.
+    lockservice::LockService service{loopbackServiceOptions()};
     std::shared_ptr<platform::InProcessTransport> transport;
     std::map<std::string, lockservice::Json> canned;
     // By path, without the query.

@@ -43,7 +43,8 @@ class RouteTest : public LockAppTest {
     nlohmann::json call(const std::string& account, const std::string& path, lockservice::Form form) {
         return service.call(path, signedIn(service, account, std::move(form)));
     }
-    lockservice::LockService service;
+    // A test of a route over HTTP starts it on loopback: bounded as loopbackServiceOptions says.
+    lockservice::LockService service{loopbackServiceOptions()};
 };
 
 // Answers a request the application sent to the service at `base` from the emulator in process: a GET

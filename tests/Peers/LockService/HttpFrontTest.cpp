@@ -137,7 +137,10 @@ class HttpFrontTest : public ::testing::Test {
     }
     std::int64_t uploads() { return uploads(service); }
 
-    LockService service;
+    // Its bounds at the hang guard: a client that a busy machine keeps from its next request on a
+    // connection (two hundred replies read between two rounds) is still answered. Tests of the bounds
+    // start a service of their own.
+    LockService service{testing_support::loopbackServiceOptions()};
     std::string token;
 };
 
