@@ -73,12 +73,6 @@ std::string daysLeft(const std::string& window, std::int64_t at) {
     return "已失效";
 }
 
-// A key's start or end on its details, to the second in the phone's zone.
-std::string windowEdge(const std::string& window, bool end) {
-    const auto [start, until] = twoMillis(window);
-    return (end ? "结束时间：" : "开始时间：") + platform::date::format(platform::date::fromMillis((end ? until : start) / 1000 * 1000), "yyyy-MM-dd HH:mm:ss");
-}
-
 const std::string kOneTimeEnds =
     "SELECT pwd_user_mobile || char(9) || CAST(valid_time_end AS TEXT) FROM keypad_passwords"
     " WHERE pwd_type = '1' AND valid_time_end IS NOT NULL";
@@ -145,6 +139,21 @@ struct Derived {
 
 const std::string kTimeLeft = "剩余 [0-9]+(?:小时(?:[0-9]+分钟)?|分钟)";
 
+// A key's start or end on its details, to the second in the phone's zone.
+Derived windowEdgeOnDetails(bool end) {
+    const std::string caption = end ? "结束时间：" : "开始时间：";
+    return {std::string("a key's ") + (end ? "end" : "start") + " on its details",
+            {"CommonBasicKeyMassageViewController"},
+            std::regex("\"(" + caption + "[^\"]*)\""),
+            true,
+            windowsOnDetails,
+            [caption, end](const std::string& window, std::int64_t) {
+                const auto [start, until] = twoMillis(window);
+                const auto edge = (end ? until : start) / 1000 * 1000;
+                return caption + platform::date::format(platform::date::fromMillis(edge), "yyyy-MM-dd HH:mm:ss");
+            }};
+}
+
 const std::vector<Derived>& derivedKinds() {
     static const std::vector<Derived> kinds = {
         {"a one-time password's time left",
@@ -183,18 +192,8 @@ const std::vector<Derived>& derivedKinds() {
          },
          daysLeft,
          {"lock/auth_user.do"}},
-        {"a key's start on its details",
-         {"CommonBasicKeyMassageViewController"},
-         std::regex(R"re("(开始时间：[^"]*)")re"),
-         true,
-         windowsOnDetails,
-         [](const std::string& window, std::int64_t) { return windowEdge(window, false); }},
-        {"a key's end on its details",
-         {"CommonBasicKeyMassageViewController"},
-         std::regex(R"re("(结束时间：[^"]*)")re"),
-         true,
-         windowsOnDetails,
-         [](const std::string& window, std::int64_t) { return windowEdge(window, true); }},
+        windowEdgeOnDetails(false),
+        windowEdgeOnDetails(true),
         // The locks the signed-in account holds a key to, each as its device list names it.
         {"a lock's name with its role",
          {"HFLockerListViewCtr"},
