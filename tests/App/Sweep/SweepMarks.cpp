@@ -14,6 +14,7 @@
 #include "Platform/UIKit/TableView.h"
 #include "Platform/UIKit/ViewController.h"
 #include "tests/App/Sweep/SweepCoverage.h"
+#include "tests/App/Sweep/SweepDerived.h"
 #include "tests/App/Sweep/SweepRuns.h"
 #include "tests/App/Sweep/SweepTruth.h"
 
@@ -44,8 +45,8 @@ std::vector<std::pair<std::string, std::string>> namedRows(const Truth& truth, c
     return rows;
 }
 
-// The account's locks as its device list names them (the remark the service lists, else the address),
-// each with what follows the tab in `more`, a column of the lock `l`, its profile `p` and the user `u`.
+}  // namespace
+
 std::vector<std::pair<std::string, std::string>> listedLocks(const Truth& truth, const Account& account,
                                                              const std::string& more) {
     return namedRows(
@@ -60,6 +61,8 @@ std::vector<std::pair<std::string, std::string>> listedLocks(const Truth& truth,
             " WHERE u.account = ? AND (l.owner = u.user_id OR m.user_id IS NOT NULL)",
         account.mobile);
 }
+
+namespace {
 
 // The network a device is on, on its Wi-Fi list: every network it sees, and the one it is on, the only
 // one marked.
@@ -383,8 +386,9 @@ void forEachRowInView(const std::function<void(const std::shared_ptr<platform::u
         if (window->alpha() > 0.01) walk(window);
 }
 
-// The rows in view, those of the class only when one is given.
-std::vector<std::string> rowsInView(const std::string& cells = {}) {
+}  // namespace
+
+std::vector<std::string> rowsInView(const std::string& cells) {
     std::vector<std::string> rows;
     forEachRowInView([&](const auto& cell, const std::string& row) {
         if (cells.empty() || platform::ui::className(typeid(*cell)) == cells) rows.push_back(row);
@@ -392,12 +396,19 @@ std::vector<std::string> rowsInView(const std::string& cells = {}) {
     return rows;
 }
 
-// The marks of the kind whose list shows now, by the class of the screens on show.
-std::vector<const Mark*> marksOnShow(const std::function<bool(const Mark&)>& kind) {
+std::set<std::string> screensOnShow() {
     std::set<std::string> screens;
     for (const auto& window : platform::ui::Application::shared().windows())
         if (const auto screen = window->alpha() > 0.01 ? platform::ui::screenOf(*window) : nullptr)
             screens.insert(screen->className());
+    return screens;
+}
+
+namespace {
+
+// The marks of the kind whose list shows now, by the class of the screens on show.
+std::vector<const Mark*> marksOnShow(const std::function<bool(const Mark&)>& kind) {
+    const auto screens = screensOnShow();
     std::vector<const Mark*> shown;
     for (const auto& mark : kMarks)
         if (kind(mark) &&
@@ -672,6 +683,7 @@ void Runs::listsReadNow(const std::string& when) {
     if (listsWrongTold) return;
     auto broken = doubledInLists(when);
     for (auto& b : marksShownNow(flow(), truth(), marksAtFirstTouch, when)) broken.push_back(std::move(b));
+    for (auto& b : derivedOtherwise(truth(), askedAt(), when)) broken.push_back(std::move(b));
     for (const auto& b : broken) ADD_FAILURE() << flow().name << ": " << b.kind << b.detail << "\n" << session->dump();
     listsWrongTold = !broken.empty();
 }

@@ -77,6 +77,15 @@ class RecordsRead {
   private:
     std::map<std::pair<const void*, int>, std::map<std::string, std::set<int>>> rows_;
 };
+// The account's locks as its device list names them (the remark the service lists, else the address),
+// each with what follows the tab in `more`, a column of the lock `l`, its profile `p` and the user `u`.
+std::vector<std::pair<std::string, std::string>> listedLocks(const Truth& truth, const Account& account,
+                                                             const std::string& more);
+// The rows of the lists on show wholly in view, as the dump prints each (on one line), those of the
+// class only when one is given.
+std::vector<std::string> rowsInView(const std::string& cells = {});
+// The classes of the screens on show.
+std::set<std::string> screensOnShow();
 // Whether the view is a row of a choice of one's list: a tap on it picks or unpicks, as a switch's does.
 bool picksAChoice(platform::ui::ViewPtr view);
 // The mark's list, which the dump must show (reached by its `to`), judged against the truth.

@@ -13,6 +13,7 @@
 #include "App/TerminalSession.h"
 #include "Platform/UIKit/Controls.h"
 #include "tests/App/Sweep/Sweep.h"
+#include "tests/App/Sweep/SweepDerived.h"
 #include "tests/App/Sweep/SweepMarks.h"
 #include "tests/App/Sweep/SweepWorld.h"
 
@@ -49,6 +50,8 @@ class Runs : public World {
     void endWorld();
     void freshWorld(bool deviceUnseen = false);
     Truth truth();
+    // When the application asked the service for a path, from the requests met since the world began.
+    AskedAt askedAt() const;
     // The text message of the composer on show: to whom, and what ("" when none shows).
     static std::string composed();
     // From here on the flow's own steps are counted, from 0 of each kind.
