@@ -837,9 +837,13 @@ class TypingTest : public FlowSweepTest {
                         if (line == verb + was) line = verb + terminalText(input->typed);
                     continue;
                 }
+                // A text typed again elsewhere (a confirmation, a sign-in) is what the field showed once
+                // it refused a keystroke.
                 const auto typed = typedIn(line);
-                if (typed && (typed->field == field || typedBy(flow(), typed->field) == was))
-                    line = typeLine(typed->field, input->typed);
+                if (typed && typed->field == field)
+                    line = typeLine(field, input->typed);
+                else if (typed && typedBy(flow(), typed->field) == was)
+                    line = typeLine(typed->field, refusesAKeystroke(field, input) ? input->kept.front() : input->typed);
             }
         }
         return act;

@@ -71,7 +71,9 @@ const std::vector<FieldRefusals> kFieldRefusals = {
     {"rename a lock on the older remark screen", "remarkField", joined({blanksOnly("输入不能为空")}, limited(20, nullptr))},
     {"change a key holder's remark on the older screens", "nameTextFile",
      joined({blanksOnly("输入不能为空")}, limited(20, nullptr))},
-    {"change the account's name", "nameTextField", joined({blanksOnly("填写错误")}, limited(20, nullptr))},
+    // The older name editor sends blanks only, and the service refuses them in its own words.
+    {"change the account's name", "nameTextField",
+     joined({blanksOnly("昵称不能为空且不超过45个字")}, limited(20, nullptr))},
     {"change a family member's remark", "remarkFiled", detailsRemark()},
     {"change a door card's remark", "remarkFiled", detailsRemark()},
     // The family member's form: fewer than 45 characters, and a width of at most 45.
@@ -85,6 +87,15 @@ const std::vector<FieldRefusals> kFieldRefusals = {
     // The recipient's name is optional; past 20 units a keystroke is refused without a word.
     {"send a one-time password of a networked lock", "userNameTF", limited(20, nullptr)},
     {"bind a lock on the older screens", "renameTextField", {blanksOnly("锁名称不能为空")}},
+    // A password may be blanks. The sign-in takes 20 units as typed but signs in with 6 to 16 only; the
+    // password editor takes 16 units in each field.
+    {"sign in", "passwordField",
+     {{"past its limit by one", repeated(kMixed, 17), {}, true, "密码输入错误,请输入6-16位字符"},
+      {"a character its limit cuts", repeated(kMixed, 15) + "🔑", {}, true, "密码输入错误,请输入6-16位字符"}}},
+    {"change the sign-in password", "logInPassWordTextField",
+     joined({blanksOnly("旧密码不能为空")}, limited(16, nullptr))},
+    {"change the sign-in password", "newLogInPassWordTextField",
+     joined({blanksOnly("新密码不能为空")}, limited(16, nullptr))},
 };
 
 }  // namespace
