@@ -2,6 +2,7 @@
 
 #include "Classes/Core/Screens/AlertViewHelp.h"
 #include "Classes/Core/Screens/FontHelper.h"
+#include "Utils/StringNull.h"
 
 using namespace platform::ui;
 
@@ -50,7 +51,7 @@ void RenameDeviceView::didCreate() {
 void RenameDeviceView::ensureButtonClicked(Control&) {
     endEditing(true);
     const auto text = renameTextField->text();
-    if (text.empty()) {
+    if (StringNull::isBlankString(text)) {
         auto window = Application::shared().keyWindow();
         AlertViewHelp().showAletrViews(kEmptyName, window ? window->rootViewController() : nullptr);
         return;

@@ -160,7 +160,7 @@ void HFMemberDetailsViewController::footerSaveButtonAction(Control&) {
 void HFMemberDetailsViewController::changerNickName(const std::string& type) {
     const auto nickname = remarkFiled->text();
     const auto width = convertToInt(nickname);
-    if (width == 0) return alert("备注名不能为空");
+    if (width == 0 || StringNull::isBlankString(nickname)) return alert("备注名不能为空");
     if (width > kRemarkWidth) return alert("备注名过长");
     const auto target = isCard() ? (cardDataModel ? cardDataModel->ID : std::nullopt)
                                  : (memberListDataModel ? memberListDataModel->user_id : std::nullopt);

@@ -166,7 +166,8 @@ void RemarkEditorViewController::saveAction(Control&) {
     const auto userId = SaveUserDataHelp::readUserText("userId").value_or("");
     const auto token = SaveUserDataHelp::storedToken();
     const auto text = remarkField->text();
-    if (lockId.empty() || device.empty() || userId.empty() || !token || text.empty())
+    // Blanks only would name the lock or the holder by nothing a list can show.
+    if (lockId.empty() || device.empty() || userId.empty() || !token || StringNull::isBlankString(text))
         return alert("输入不能为空");
     if (auto refusal = refusalOf(text)) return alert(*refusal);
     remarkField->endEditing(true);

@@ -479,7 +479,7 @@ void SendKeyViewController::sendMassageAction(Control&) {
     const auto mobile = iphoneField->text();
     const auto name = nameTextField->text();
     if (mobile.empty()) return alert("请输入有效的手机号码");
-    if (name.empty()) return alert("请输入用户名称");
+    if (StringNull::isBlankString(name)) return alert("请输入用户名称");
     if (isAuthorising() && !validateAuthorTime()) return;
     for (const char* key : {"lock_id", "uniqueIdentification", "token", "userId"})
         if (stored(key).empty()) return alert("请输入有效的手机号码");

@@ -14,6 +14,7 @@
 #include "Platform/Foundation/Text.h"
 #include "Utils/PhoneNumberValidate.h"
 #include "Utils/SmsPasswordHelper.h"
+#include "Utils/StringNull.h"
 #include "Utils/WindowPresetHelper.h"
 
 using namespace platform::ui;
@@ -414,7 +415,7 @@ void HFBleSendPWViewCtr::leftBarButtonClicked(Control&) {
 
 std::optional<std::string> HFBleSendPWViewCtr::checkedLockId(const TextFieldPtr& phone,
                                                              const TextFieldPtr& remark) {
-    if (remark->text().empty()) {
+    if (StringNull::isBlankString(remark->text())) {
         AlertViewHelp().showAletrViews("备注名不能为空", shared_from_this());
         return std::nullopt;
     }

@@ -815,9 +815,10 @@ TEST_F(SweepTablesTest, EveryVariantNamesASweptFlowAndANameOfItsOwn) {
 // ---- What people type ----
 // Each field a flow types into meets every input of its kind (`inputsOf`): from a fresh world, one run
 // per input, the inputs a field must keep rotated across the flow's fields together, those it may
-// refuse one field at a time. A run that shows its success holds what was typed (or what the field's
-// rules make of it) on the lock and the service, byte for byte; one that does not sent nothing to either,
-// changed nothing and told the user why (a field left empty of all typed into it tells it too).
+// refuse one field at a time, and so each input the field must refuse (`refusalsOf`). A run that shows its
+// success holds what was typed (or what the field's rules make of it) on the lock and the service, byte for
+// byte; one that does not sent nothing to either, changed nothing they hold and told the user why (a field
+// left empty of all typed into it tells it too). An input the field must refuse is told by its own text.
 class TypingTest : public FlowSweepTest {
   protected:
     using Inputs = std::map<std::string, const Input*>;
@@ -845,7 +846,14 @@ class TypingTest : public FlowSweepTest {
         for (const auto& [field, kind] : fields)
             for (const auto& input : inputsOf(kind))
                 if (input.mayRefuse) out.push_back({{field, &input}});
+        for (const auto& [field, kind] : fields)
+            for (const auto& input : refusalsOf(flow().name, field)) out.push_back({{field, &input}});
         return out;
+    }
+    // A keystroke the field must refuse, after which it holds exactly what the input keeps.
+    bool refusesAKeystroke(const std::string& field, const Input* input) const {
+        const auto& rows = refusalsOf(flow().name, field);
+        return !input->kept.empty() && std::any_of(rows.begin(), rows.end(), [&](const Input& r) { return &r == input; });
     }
     // The act with each field of the run typed (every field typed alike with it too: a confirmation).
     Lines typedAct(const Inputs& run) const {
@@ -858,9 +866,13 @@ class TypingTest : public FlowSweepTest {
                         if (line == verb + was) line = verb + terminalText(input->typed);
                     continue;
                 }
+                // A text typed again elsewhere (a confirmation, a sign-in) is what the field showed once
+                // it refused a keystroke.
                 const auto typed = typedIn(line);
-                if (typed && (typed->field == field || typedBy(flow(), typed->field) == was))
-                    line = typeLine(typed->field, input->typed);
+                if (typed && typed->field == field)
+                    line = typeLine(field, input->typed);
+                else if (typed && typedBy(flow(), typed->field) == was)
+                    line = typeLine(typed->field, refusesAKeystroke(field, input) ? input->kept.front() : input->typed);
             }
         }
         return act;
@@ -921,6 +933,7 @@ class TypingTest : public FlowSweepTest {
         noteHeld();
         const auto before = effectNow();
         const auto othersBefore = othersNow();
+        const auto wholeBefore = wholeHeld(truth(), deviceAddresses());
         // The checks of every value a field may hand on, read before the act.
         std::map<std::string, std::vector<std::string>> candidates;
         for (const auto& [field, input] : inputs) candidates[field] = mayKeep(input->typed);
@@ -951,12 +964,23 @@ class TypingTest : public FlowSweepTest {
                 if (!typed || failed.find(" refused ") == std::string::npos) break;
                 const auto& field = typed->field;
                 if (auto input = session->driver().find<platform::ui::TextInput>(field)) keptText[field] = input->text();
+                // The user reads the keystroke's refusal and closes it, then goes on.
+                if (const auto it = inputs.find(field); it != inputs.end() && it->second->told && !it->second->kept.empty())
+                    run(Lines{"alert 确定"}, failed);
             }
         }
         drain(firstTouch);
         const auto shown = whatWasShown(from, announcements.size());
         std::vector<Break> broken;
         const auto options = heldOptions(inputs, keptText);
+        const auto told = announced(from);
+        for (const auto& [field, input] : inputs) {
+            if (input->told && told.find(input->told) == std::string::npos)
+                broken.push_back({field + " " + input->name + " was not told by \"" + input->told + "\""});
+            if (refusesAKeystroke(field, input) && keptText.count(field) && keptText.at(field) != input->kept.front())
+                broken.push_back({field + " " + input->name + " was cut elsewhere than at its limit",
+                                  "it kept \"" + keptText.at(field) + "\""});
+        }
         if (shown.successes > 0) {
             for (const auto& [field, input] : inputs)
                 if (input->kept.empty() && !(keptText.count(field) && validFor(kindOf(field), keptText.at(field))))
@@ -978,7 +1002,7 @@ class TypingTest : public FlowSweepTest {
                     broken.push_back({"what the user asked for is not so: " + flow().intent[i].name, *is});
         } else {
             const bool mayRefuse = std::any_of(inputs.begin(), inputs.end(), [&](const auto& r) {
-                return r.second->mayRefuse || keptText.count(r.first);
+                return r.second->mayRefuse || (keptText.count(r.first) && !refusesAKeystroke(r.first, r.second));
             });
             if (!mayRefuse) broken.push_back({"it refused what it must keep", failed});
             for (const auto& [what, count] : writesDone(actTimeline))
@@ -987,6 +1011,11 @@ class TypingTest : public FlowSweepTest {
             for (std::size_t i = 0; i < after.size(); ++i)
                 if (after[i] != before[i])
                     broken.push_back({flow().effect[i].name + " changed", "it is " + after[i] + " (before: " + before[i] + ")"});
+            // Nothing the lock or the service holds changes, but what any case may change.
+            std::string changed;
+            for (const auto& line : changedBeyond(wholeBefore, wholeHeld(truth(), deviceAddresses()), changesOf("")))
+                changed += "\n      " + line;
+            if (!changed.empty()) broken.push_back({"what the lock or the service holds changed", changed});
             // A field left empty of all that was typed into it tells the refusal itself, when nothing was sent.
             const bool fieldTells =
                 std::any_of(keptText.begin(), keptText.end(), [](const auto& k) { return k.second.empty(); }) &&

@@ -365,8 +365,14 @@ struct Input {
     std::string typed;
     std::vector<std::string> kept;
     bool mayRefuse = false;
+    // The text the screen must tell its refusal by, the whole input's or a keystroke's; with a keystroke
+    // refused, the field then holds exactly `kept`.
+    const char* told = nullptr;
 };
 const std::vector<Input>& inputsOf(FieldKind kind);
+// The inputs the field a flow types into must refuse, whatever its kind: blanks only, past its limit
+// by one character, and a character its limit cuts (SweepRefusals.cpp). None for a field that takes any.
+const std::vector<Input>& refusalsOf(const std::string& flow, const std::string& field);
 // Whether a field of this kind may hold the text at all.
 bool validFor(FieldKind kind, const std::string& text);
 

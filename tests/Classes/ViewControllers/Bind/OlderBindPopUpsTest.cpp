@@ -118,7 +118,7 @@ TEST_F(OlderBindPopUpsTest, TheListShowsInAPopUp) {
     runFor(0.3);
 }
 
-TEST_F(OlderBindPopUpsTest, TheNamePopUpRefusesAnEmptyNameAndTakesBlanks) {
+TEST_F(OlderBindPopUpsTest, TheNamePopUpRefusesAnEmptyOrBlankNameAndKeepsBlanksAroundOne) {
     auto rename = RenameDeviceView::create({0, 0, 260, 160});
     EXPECT_EQ(rename->frame(), (Rect{0, 0, 260, 160}));
     EXPECT_EQ(rename->renameTF(), rename->renameTextField);
@@ -148,9 +148,18 @@ TEST_F(OlderBindPopUpsTest, TheNamePopUpRefusesAnEmptyNameAndTakesBlanks) {
     EXPECT_TRUE(names.empty());
     EXPECT_TRUE(popUp->isShowing());
 
-    ASSERT_TRUE(ui.type("renameTextField", "   "));
+    // Blanks only are no name; blanks around one are kept.
+    ASSERT_TRUE(ui.type("renameTextField", " \u3000 "));
     ASSERT_TRUE(ui.tap("ensureButton")) << ui.error();
-    EXPECT_EQ(names, std::vector<std::string>{"   "});
+    ui.settle();
+    EXPECT_NE(ui.alertText().find("锁名称不能为空"), std::string::npos) << ui.alertText();
+    ASSERT_TRUE(ui.pressAlert("确定"));
+    ui.settle();
+    EXPECT_TRUE(names.empty());
+    ASSERT_TRUE(ui.clear("renameTextField"));
+    ASSERT_TRUE(ui.type("renameTextField", " 库房 "));
+    ASSERT_TRUE(ui.tap("ensureButton")) << ui.error();
+    EXPECT_EQ(names, std::vector<std::string>{" 库房 "});
     EXPECT_FALSE(rename->renameTextField->isFirstResponder());
     ASSERT_TRUE(ui.tap("cancelButton")) << ui.error();
     EXPECT_EQ(cancels, 1);

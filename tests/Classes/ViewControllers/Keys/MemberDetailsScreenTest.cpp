@@ -113,10 +113,15 @@ TEST_F(MemberDetailsScreenTest, TheRemarkHoldsFortyFiveUnitsAndNeverNothing) {
         while (ui.pressAlert("确定")) {
         }
     }
-    ASSERT_TRUE(ui.clear("remarkFiled")) << ui.error();
-    ASSERT_TRUE(ui.tap("保存")) << ui.error();
-    EXPECT_EQ(ui.alertText(), alert("备注名不能为空"));
-    ASSERT_TRUE(ui.pressAlert("确定"));
+    // Nothing, or blanks only, name no one.
+    for (const char* blanks : {"", "   ", " \u3000 "}) {
+        SCOPED_TRACE(blanks);
+        ASSERT_TRUE(ui.clear("remarkFiled")) << ui.error();
+        ASSERT_TRUE(ui.type("remarkFiled", blanks)) << ui.error();
+        ASSERT_TRUE(ui.tap("保存")) << ui.error();
+        EXPECT_EQ(ui.alertText(), alert("备注名不能为空"));
+        ASSERT_TRUE(ui.pressAlert("确定"));
+    }
     EXPECT_EQ(count("lock/nick_edit.do"), 0);
 }
 

@@ -163,6 +163,26 @@ TEST_F(RemarkEditorsTest, AMissingValueOrAnEmptyFieldIsRefusedBeforeAnyRequest) 
     EXPECT_TRUE(paths.empty());
 }
 
+// Blanks only name nothing: the lock list would show a remark of blanks, so each editor refuses them as it
+// refuses an empty field, before any request.
+TEST_F(RemarkEditorsTest, ARemarkOfBlanksOnlyIsRefusedAsAnEmptyOne) {
+    for (int which = 0; which < 2; ++which) {
+        SCOPED_TRACE(which);
+        auto screen = which == 0 ? openLock() : openHolder(memberRecord("小李"));
+        ASSERT_TRUE(screen);
+        for (const char* blanks : {" ", "   ", "\u3000", " \t "}) {
+            SCOPED_TRACE(blanks);
+            ASSERT_TRUE(ui.clear(screen->remarkField->name)) << ui.error();
+            ASSERT_TRUE(ui.type(screen->remarkField->name, blanks)) << ui.error();
+            ASSERT_TRUE(ui.tap("保存")) << ui.error();
+            EXPECT_EQ(ui.alertText(), alert("输入不能为空"));
+            ASSERT_TRUE(ui.pressAlert("确定"));
+        }
+        nav->popToRoot(false);
+    }
+    EXPECT_TRUE(paths.empty());
+}
+
 TEST_F(RemarkEditorsTest, TheLockRemarkIsStoredAndToldOnlyAfterTheDialogIsClosed) {
     auto told = countPosts(kChangeLockerNameOrLockerRemarkSucessNotification);
     SaveUserDataHelp::saveUserMessage(kLongRemark, "remark_name");

@@ -414,6 +414,12 @@ TEST_F(SendKeyScreenTest, MissingFieldsAndStoredValuesAreRefusedBeforeAnyRequest
     ASSERT_TRUE(ui.tap("sendbutton")) << ui.error();
     EXPECT_EQ(ui.alertText(), alert("请输入用户名称"));
     ASSERT_TRUE(ui.pressAlert("确定"));
+    // Blanks only name no one.
+    ASSERT_TRUE(ui.type("nameTextField", " \u3000 ")) << ui.error();
+    ASSERT_TRUE(ui.tap("sendbutton")) << ui.error();
+    EXPECT_EQ(ui.alertText(), alert("请输入用户名称"));
+    ASSERT_TRUE(ui.pressAlert("确定"));
+    ASSERT_TRUE(ui.clear("nameTextField")) << ui.error();
     ASSERT_TRUE(ui.type("nameTextField", "孙七")) << ui.error();
     for (const char* key : {"lock_id", "uniqueIdentification", "token", "userId"}) {
         SCOPED_TRACE(key);

@@ -164,6 +164,7 @@ TEST_F(SendPasswordScreenTest, TheFormsAreCheckedInOrderAndNothingIsSentWithoutA
     };
     const Case cases[] = {{"12", "", "备注名不能为空"},
                           {kPasswordMobile, "", "备注名不能为空"},
+                          {kPasswordMobile, " \u3000 ", "备注名不能为空"},
                           {"23900001111", "小李", "请输入有效手机号码"},
                           {"1390000111", "小李", "请输入有效手机号码"},
                           {"139000011112", "小李", "请输入有效手机号码"},
