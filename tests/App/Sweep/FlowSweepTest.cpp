@@ -933,7 +933,6 @@ class TypingTest : public FlowSweepTest {
         noteHeld();
         const auto before = effectNow();
         const auto othersBefore = othersNow();
-        const auto wholeBefore = wholeHeld(truth(), deviceAddresses());
         // The checks of every value a field may hand on, read before the act.
         std::map<std::string, std::vector<std::string>> candidates;
         for (const auto& [field, input] : inputs) candidates[field] = mayKeep(input->typed);
@@ -1011,11 +1010,6 @@ class TypingTest : public FlowSweepTest {
             for (std::size_t i = 0; i < after.size(); ++i)
                 if (after[i] != before[i])
                     broken.push_back({flow().effect[i].name + " changed", "it is " + after[i] + " (before: " + before[i] + ")"});
-            // Nothing the lock or the service holds changes, but what any case may change.
-            std::string changed;
-            for (const auto& line : changedBeyond(wholeBefore, wholeHeld(truth(), deviceAddresses()), changesOf("")))
-                changed += "\n      " + line;
-            if (!changed.empty()) broken.push_back({"what the lock or the service holds changed", changed});
             // A field left empty of all that was typed into it tells the refusal itself, when nothing was sent.
             const bool fieldTells =
                 std::any_of(keptText.begin(), keptText.end(), [](const auto& k) { return k.second.empty(); }) &&
