@@ -2,6 +2,8 @@
 // the driver, opened from the members tab against the lock service emulator in process.
 #include "tests/Classes/ViewControllers/Keys/BleMembersTestSupport.h"
 
+#include <SQLiteCpp/SQLiteCpp.h>
+
 #include "Classes/ViewControllers/Keys/HFBleMembersTableViewCell.h"
 
 using namespace ble_members_test;
@@ -101,6 +103,25 @@ TEST_F(BleMemberEditorTest, ASaveSendsWholeMinutesAndReloadsTheTab) {
     EXPECT_EQ(*posts, 1);
     EXPECT_EQ(tabTop(), tab);
     EXPECT_EQ(serviceMembers("N"), (Texts{"张总", "李四", ""}));
+}
+
+// A window the service holds to the second (set elsewhere) is sent back as held when the save leaves
+// it alone: a remark changed alone moves neither end.
+TEST_F(BleMemberEditorTest, AWindowLeftAloneIsSentAsHeld) {
+    service.withDatabase([](SQLite::Database& db) {
+        db.exec("UPDATE lock_members SET valid_from = valid_from + 17, valid_until = valid_until + 42");
+    });
+    viewAs("13800138000", "7");
+    auto editor = openEditor("张三");
+    ASSERT_TRUE(editor);
+    ASSERT_TRUE(ui.clear("remarkNameField")) << ui.error();
+    ASSERT_TRUE(ui.type("remarkNameField", "张总")) << ui.error();
+    ASSERT_TRUE(ui.tap("saveBtn")) << ui.error();
+    ASSERT_TRUE(ui.waitFor("编辑成功")) << ui.dump();
+    const auto& form = lastForms["lock/auth_edit.do"];
+    EXPECT_EQ(form.at("remark_user_name"), "张总");
+    EXPECT_EQ(form.at("auth_time_start"), std::to_string((kBleMembersNow - 30 * kBleMembersDay + 17) * 1000));
+    EXPECT_EQ(form.at("auth_time_end"), std::to_string((kBleMembersNow + 180 * kBleMembersDay + 42) * 1000));
 }
 
 TEST_F(BleMemberEditorTest, InputProblemsStopTheSave) {

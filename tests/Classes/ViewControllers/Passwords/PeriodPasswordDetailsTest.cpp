@@ -113,6 +113,27 @@ TEST_F(PeriodPasswordDetailsTest, TheFieldsShowTheEntryAndTheWindowInThePhonesZo
               std::to_string(kNowMillis + 30 * kPeriodDayMillis));
 }
 
+// A window the service holds to the millisecond (set elsewhere) is sent back as it is held when the
+// save leaves it alone: a holder's name changed alone moves neither end.
+TEST_F(PeriodPasswordDetailsTest, AWindowLeftAloneIsSentAsHeldToTheMillisecond) {
+    auto entry = periodEntry(21, "3");
+    const auto start = kNowMillis + 17'123, end = kNowMillis + 30 * kPeriodDayMillis + 42'999;
+    entry["valid_time_start"] = start;
+    entry["valid_time_end"] = end;
+    screen = std::dynamic_pointer_cast<HFBleLongTimePWDetailViewCtr>(
+        ScreenMakers::make("HFBleLongTimePWDetailViewCtr", {{"pwModel", entry}}));
+    ASSERT_TRUE(screen);
+    nav->push(screen, true);
+    ui.settle();
+    ASSERT_TRUE(ui.clear("longTimePWDetailUserRemarkNameTF")) << ui.error();
+    ASSERT_TRUE(ui.type("longTimePWDetailUserRemarkNameTF", "李工")) << ui.error();
+    ASSERT_TRUE(ui.tap("保存")) << ui.error();
+    ui.settle();
+    EXPECT_EQ(lastForms[kPeriodAllocate].at("pwd_user_name"), "李工");
+    EXPECT_EQ(lastForms[kPeriodAllocate].at("valid_time_start"), std::to_string(start));
+    EXPECT_EQ(lastForms[kPeriodAllocate].at("valid_time_end"), std::to_string(end));
+}
+
 TEST_F(PeriodPasswordDetailsTest, TheEditingConditionGuardsTheTextAndEveryWindowAction) {
     struct Case {
         std::optional<std::string> comuStatus;
