@@ -16,6 +16,16 @@ void show(const ButtonPtr& day, const ButtonPtr& time, platform::Micros when) {
     time->setTitle(WindowPresetHelper::timeText(when));
 }
 
+HeldEnd showHeld(const ButtonPtr& day, const ButtonPtr& time, std::int64_t millis) {
+    show(day, time, millis / 1000 * platform::kMicrosPerSecond);
+    return {text(day, time), millis};
+}
+
+std::optional<std::int64_t> heldWhileShown(const std::optional<HeldEnd>& held, const std::string& shown) {
+    if (!held || held->shown != shown) return std::nullopt;
+    return held->millis;
+}
+
 void preparePicker(DatePicker& picker, const std::string& endText, bool timeMode) {
     picker.mode = timeMode ? DatePicker::Mode::Time : DatePicker::Mode::Date;
     const auto shown = WindowPresetHelper::momentOf(endText);

@@ -100,11 +100,10 @@ void HFBleDetailsMembersViewController::getDetailTime(const std::optional<std::s
     } catch (...) {
         return;
     }
-    const auto when = value / 1000 * platform::kMicrosPerSecond;
     if (begin)
-        window_buttons::show(beginDateBtn, beginTimeBtn, when);
+        heldStart_ = window_buttons::showHeld(beginDateBtn, beginTimeBtn, value);
     else
-        window_buttons::show(endDateBtn, endTimeBtn, when);
+        heldEnd_ = window_buttons::showHeld(endDateBtn, endTimeBtn, value);
 }
 
 void HFBleDetailsMembersViewController::addUserAction(Control&) {
@@ -119,13 +118,17 @@ void HFBleDetailsMembersViewController::addUserAction(Control&) {
     }
     for (const char* key : {"lock_id", "token", "userId"})
         if (stored(key).empty()) return;
-    // The window is the service's to judge.
+    // The window is the service's to judge; one left alone goes back as it was held.
+    const auto sent = [this](const std::optional<window_buttons::HeldEnd>& held, const std::string& shown) {
+        const auto millis = window_buttons::heldWhileShown(held, shown);
+        return millis ? std::to_string(*millis) : turnTime(shown);
+    };
     sendMemberRequest(kEditPath,
                       {{"access_token", stored("token")},
                        {"lock_id", stored("lock_id")},
                        {"remark_user_name", remark},
-                       {"auth_time_start", turnTime(start())},
-                       {"auth_time_end", turnTime(end())},
+                       {"auth_time_start", sent(heldStart_, start())},
+                       {"auth_time_end", sent(heldEnd_, end())},
                        {"rcv_id", membersModel ? membersModel->user_id.value_or("") : ""}},
                       "", "编辑成功");
 }

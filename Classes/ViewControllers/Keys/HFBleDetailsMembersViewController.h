@@ -13,6 +13,7 @@
 
 #include "Classes/Core/Models/PeopleRecords.h"
 #include "Classes/ViewControllers/Keys/HFBleMemberFormViewController.h"
+#include "Classes/Views/WindowButtons.h"
 
 class HFBleDetailsMembersViewController : public HFBleMemberFormViewController {
   public:
@@ -44,4 +45,6 @@ class HFBleDetailsMembersViewController : public HFBleMemberFormViewController {
     void initData();
     // One end of the window from milliseconds as text; none leaves the buttons as they are.
     void getDetailTime(const std::optional<std::string>& millis, bool begin);
+    // The window as the member's record held it.
+    std::optional<window_buttons::HeldEnd> heldStart_, heldEnd_;
 };

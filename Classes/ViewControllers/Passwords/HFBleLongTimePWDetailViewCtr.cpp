@@ -158,18 +158,17 @@ void HFBleLongTimePWDetailViewCtr::reloadData() {
     longTimeCustomPWTF->setText(kHiddenText);
     longTimeCustomPWTF->secureTextEntry = true;
     longTimeCustomPWTF->setEnabled(canEditWindowAndText(false));
-    auto millis = [](const std::optional<std::string>& text) -> platform::Micros {
-        std::int64_t value = 0;
+    auto millis = [](const std::optional<std::string>& text) -> std::int64_t {
         if (text) {
             try {
-                value = std::stoll(*text);
+                return std::stoll(*text);
             } catch (const std::exception&) {
-                value = 0;
             }
         }
-        return platform::Micros(value / 1000 * 1000000);
+        return 0;
     };
-    showWindow(millis(pwModel->valid_time_start), millis(pwModel->valid_time_end));
+    heldStart_ = window_buttons::showHeld(startTimeDateButton, startTimeTimeButton, millis(pwModel->valid_time_start));
+    heldEnd_ = window_buttons::showHeld(endTimeDateButton, endTimeTimeButton, millis(pwModel->valid_time_end));
 }
 
 const DatePickerViewPtr& HFBleLongTimePWDetailViewCtr::datePickerView() {
@@ -231,8 +230,9 @@ void HFBleLongTimePWDetailViewCtr::longTimePWEditButtonClicked(Control&) {
     json params = {{"pwd_no", pwModel ? pwModel->pwd_no.value_or("") : ""},
                    {"pwd_user_name", longTimePWDetailUserRemarkNameTF->text()}};
     if (canEditWindowAndText(false)) {
-        params["valid_time_start"] = longTimeMillisOf(start());
-        params["valid_time_end"] = longTimeMillisOf(end());
+        // A window left alone goes back as it was held.
+        params["valid_time_start"] = window_buttons::heldWhileShown(heldStart_, start()).value_or(longTimeMillisOf(start()));
+        params["valid_time_end"] = window_buttons::heldWhileShown(heldEnd_, end()).value_or(longTimeMillisOf(end()));
         if (!longTimeCustomPWTF->secureTextEntry) params["pwd_text"] = longTimeCustomPWTF->text();
     }
     save(pwModel ? pwModel->pwd_type.value_or("") : "", params);

@@ -14,6 +14,7 @@
 #include "Classes/ViewControllers/Passwords/HFBlePWDetailViewCtr.h"
 #include "Classes/Views/CustomSegmentControl.h"
 #include "Classes/Views/DatePickerView.h"
+#include "Classes/Views/WindowButtons.h"
 #include "Platform/Foundation/Clock.h"
 
 class HFBleLongTimePWDetailViewCtr : public HFBlePWDetailViewCtr {
@@ -89,4 +90,6 @@ class HFBleLongTimePWDetailViewCtr : public HFBlePWDetailViewCtr {
     void showWindow(platform::Micros start, platform::Micros end);
     void openPicker(const platform::ui::ButtonPtr& button, bool endOfWindow, bool timeMode);
     DatePickerViewPtr datePickerView_;
+    // The window as the password's record held it.
+    std::optional<window_buttons::HeldEnd> heldStart_, heldEnd_;
 };

@@ -23,10 +23,6 @@ const std::vector<std::string> kOneTimePassword = {"keypad_password_numbers", "k
                                                    "one_time_password_history"};
 // A device joins a network: it holds the name and the password, and the service hears it online.
 const std::vector<std::string> kNetworkJoined = {"device network", "device network's password", "heard_online"};
-// A member's remark saved on his key's screen: it sends back the key's window as it shows it, to the
-// minute.
-const std::vector<std::string> kRemarkWithWindow = {"lock_members.remark_user_name", "lock_members.valid_from",
-                                                    "lock_members.valid_until"};
 // What any case may change, whatever its flow: the sessions a fault ended.
 const std::vector<std::string> kByAnyCase = {"sessions"};
 
@@ -44,9 +40,9 @@ const std::vector<Changes> kChanges = {
     {"change a door card's remark", {"cards.remark_name"}},
     {"change a family member's remark", {"lock_members.remark_user_name"}},
     {"change a key holder's remark on the older screens", {"lock_members.remark_user_name"}},
-    {"change a member's remark on a Bluetooth-only lock", kRemarkWithWindow},
+    {"change a member's remark on a Bluetooth-only lock", {"lock_members.remark_user_name"}},
     {"change a one-time password's holder", {"keypad_passwords.pwd_user_name"}},
-    {"change a period password's holder", {"keypad_passwords.pwd_user_name", "keypad_passwords.valid_time_end", "keypad_passwords.valid_time_start"}},
+    {"change a period password's holder", {"keypad_passwords.pwd_user_name"}},
     {"change a period password's window", {"keypad_passwords.valid_time_end", "keypad_passwords.valid_time_start"}},
     {"change the account's name", {"users.name"}},
     {"change the account's name from the system settings", {"users.name"}},
