@@ -587,15 +587,12 @@ Intent keypadPasswordEdited(std::string address, std::string holder, std::string
         return sorted(out);
     };
     return {holder + "'s password named " + name + " with the digits " + digits +
-                ", its window as its screen showed it (to the minute), the others as they were",
+                ", its window as it was held, the others as they were",
             [=](const Truth& before) -> Check {
                 const auto meant = entries(before, [&](Rows& columns) {
                     if (columns[2] != holder) return;
                     columns[2] = name;
                     columns[5] = digits;
-                    for (const std::size_t edge : {3, 4})
-                        if (!columns[edge].empty())
-                            columns[edge] = std::to_string(std::stoll(columns[edge]) / 60000 * 60000);
                 });
                 return [=](const Truth& truth) { return windowsAre(entries(truth, nullptr), meant); };
             }};

@@ -218,7 +218,10 @@ Rows recordsListed(const Truth& truth, const std::string& address, std::int64_t 
         const auto at = std::stoll(millis);
         if (at < fromMillis || at >= untilMillis) continue;
         const auto when = platform::date::fromMillis(at);
-        times.push_back(platform::date::format(when, "yyyy年MM月dd日", platform::date::kShanghai) + "\t\"" +
+        static const char* const kWeekdays[] = {"星期日", "星期一", "星期二", "星期三", "星期四", "星期五", "星期六"};
+        const int weekday = platform::date::components(when, platform::date::kShanghai).weekday;
+        times.push_back(platform::date::format(when, "yyyy年MM月dd日", platform::date::kShanghai) + "\t" +
+                        kWeekdays[(weekday + 6) % 7] + "\t\"" +
                         platform::date::format(when, "HH:mm", platform::date::kShanghai) + "\"");
     }
     return times;

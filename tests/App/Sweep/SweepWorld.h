@@ -73,7 +73,8 @@ inline constexpr OutOfWindow kOutOfWindow[] = {
 };
 
 // The records of the lock from one moment until another (milliseconds) as its records list shows
-// them, newest first: each by its day's header and its time, in the service's zone (Asia/Shanghai).
+// them, newest first: each by its day's header (its date and weekday) and its time, in the service's
+// zone (Asia/Shanghai).
 Rows recordsListed(const Truth& truth, const std::string& address, std::int64_t fromMillis, std::int64_t untilMillis);
 
 // What each lock other than the one at `address` holds on the service (every table's rows of it) and,
