@@ -21,6 +21,10 @@ class SimulatedLock;
 
 namespace sweep {
 
+inline constexpr std::int64_t kMinuteMillis = 60'000;
+inline constexpr std::int64_t kHourMillis = 60 * kMinuteMillis;
+inline constexpr std::int64_t kDayMillis = 24 * kHourMillis;
+
 using Lines = std::vector<std::string>;
 
 enum class Fault {

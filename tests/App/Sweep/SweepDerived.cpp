@@ -19,9 +19,6 @@ namespace sweep {
 
 namespace {
 
-constexpr std::int64_t kMinuteMillis = 60'000;
-constexpr std::int64_t kHourMillis = 60 * kMinuteMillis;
-constexpr std::int64_t kDayMillis = 24 * kHourMillis;
 // Between the texts that together name a thing.
 constexpr char kPart = '\x1f';
 // The service lists a window without an end as ending then.
@@ -29,10 +26,10 @@ constexpr std::int64_t kUnlimitedEndMillis = 4102444800000;
 
 // What the truth holds of the thing a row shows, by the text the row knows it by (a number, a name):
 // one value a thing, a key holding several when several things share it.
-using Held = std::map<std::string, std::set<std::string>>;
+using HeldTexts = std::map<std::string, std::set<std::string>>;
 
-Held heldBy(const Truth& truth, const std::string& sql, const std::string& bound = "") {
-    Held held;
+HeldTexts heldBy(const Truth& truth, const std::string& sql, const std::string& bound = "") {
+    HeldTexts held;
     for (const auto& row : serviceColumn(truth, sql, bound)) {
         const auto tab = row.find('\t');
         if (tab != std::string::npos && tab > 0) held[row.substr(0, tab)].insert(row.substr(tab + 1));
@@ -85,8 +82,8 @@ std::string membersBy(const std::string& key) {
            " JOIN locks l USING (lock_id) WHERE l.owner <> m.user_id";
 }
 
-Held memberWindows(const Truth& truth, const std::string& key) {
-    Held held;
+HeldTexts memberWindows(const Truth& truth, const std::string& key) {
+    HeldTexts held;
     for (const auto& [name, windows] : heldBy(truth, membersBy(key)))
         for (const auto& window : windows) {
             const auto [from, until] = twoMillis(window);
@@ -104,11 +101,11 @@ std::string signedIn(const Truth& truth) {
 
 // A key's window on its details, known by the lock's name as the account lists it and the holder's
 // number.
-Held windowsOnDetails(const Truth& truth) {
+HeldTexts windowsOnDetails(const Truth& truth) {
     const auto account = signedIn(truth);
     if (account.empty()) return {};
     const auto windows = memberWindows(truth, "l.lock_id || char(31) || u.mobile");
-    Held held;
+    HeldTexts held;
     for (const auto& [name, lock] : listedLocks(truth, {account.c_str(), "", ""}, "l.lock_id"))
         for (const auto& [key, each] : windows)
             if (key.substr(0, key.find(kPart)) == lock)
@@ -125,7 +122,7 @@ struct Derived {
     std::regex shown;
     // Where the row's thing is named: in the row itself, or anywhere on the screen (its details).
     bool keyOnScreen;
-    std::function<Held(const Truth&)> held;
+    std::function<HeldTexts(const Truth&)> held;
     // The text of a held value at a moment (milliseconds).
     std::function<std::string(const std::string& value, std::int64_t at)> text;
     // The lists whose reads it is derived at (the moment it may show is any since the first of them was
@@ -201,7 +198,7 @@ const std::vector<Derived>& derivedKinds() {
          false,
          [](const Truth& truth) {
              const auto account = signedIn(truth);
-             Held held;
+             HeldTexts held;
              if (account.empty()) return held;
              for (const auto& [name, role] : listedLocks(truth, {account.c_str(), "", ""},
                                                          "IIF(l.owner = u.user_id, 'owner', 'member')"))
@@ -279,7 +276,7 @@ std::vector<Break> derivedOtherwise(const Truth& truth, const AskedAt& asked, co
         if (std::none_of(kind.screens.begin(), kind.screens.end(), [&](const auto& s) { return screens.count(s); }))
             continue;
         if (!rows) rows = rowsInView();
-        std::optional<Held> held;
+        std::optional<HeldTexts> held;
         std::optional<std::vector<std::int64_t>> moments;
         std::set<std::string> onScreen;
         if (kind.keyOnScreen)

@@ -140,7 +140,6 @@ std::string dayOf(std::int64_t micros) { return platform::date::format(micros, "
 std::int64_t dayStartMillis(const std::string& day) {
     return *platform::date::parse(day + " 00:00", "yyyy-MM-dd HH:mm", kPhoneZoneName) / 1000;
 }
-constexpr std::int64_t kDayMillis = 24LL * 3600 * 1000;
 // The day the list's own range starts for a lock of kind "2" (2010-01-01 00:00 at UTC+8), and one
 // before it.
 constexpr std::int64_t kDefaultStartMillis = 1262275200000;

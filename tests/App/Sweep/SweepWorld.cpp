@@ -33,7 +33,6 @@ namespace sweep {
 namespace {
 
 using D = DemoEnvironment;
-constexpr std::int64_t kMinuteMillis = 60'000;
 
 // Locks of the demo user with a member's key for the installer: two listed before the flows' own,
 // five after them. Nobody's radio has them: a flow that reached one would fail.
