@@ -110,6 +110,7 @@ TEST_F(ClockCalibrationScreenTest, AFailedFetchIsSilentAndASecondFailureOnTheBut
 
 TEST_F(ClockCalibrationScreenTest, AServerTimePastTheYear9999IsAFailedFetchNotAClockOf1970) {
     canned[kTimestamp] = {{"rlt_code", "KX0000"}, {"data", {{"sys_time", "999999999999999999"}}}};
+    lockInRange();
     open();
     runFor(1.5);
     EXPECT_EQ(shownTime(), "");
