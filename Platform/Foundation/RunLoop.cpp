@@ -171,6 +171,7 @@ bool RunLoop::runReadyTasks() {
         // A task before it in the batch may have ended the application.
         if (!stillOwned(batch[i].owner)) continue;
         try {
+            ++workRun_;
             batch[i].task();
         } catch (...) {
             // A task must not throw; if one does, the tasks after it still run, in order.
@@ -195,6 +196,7 @@ bool RunLoop::fireDueTimers() {
         timerOrder_.erase(timerOrder_.begin());
         auto node = timers_.extract(id);
         any = true;
+        ++workRun_;
         node.mapped().task();
     }
     return any;
@@ -234,6 +236,7 @@ bool RunLoop::pollIo(int timeoutMs) {
         const auto& source = sources[i - 1];
         if (it == watched_.end() || it->second.callback != source.callback) continue;
         any = true;
+        ++workRun_;
         (*source.callback)(fds[i].fd, fds[i].revents);
     }
     return any;

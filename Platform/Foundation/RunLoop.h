@@ -151,6 +151,10 @@ class RunLoop : public std::enable_shared_from_this<RunLoop> {
     // Runs ready tasks and timers due now, without moving a virtual clock.
     void runUntilIdle();
 
+    // How many tasks, timers and socket callbacks have run so far: while it stands still, nothing the
+    // loop runs has changed what the program holds or shows. On the loop's thread only.
+    std::uint64_t workRun() const { return workRun_; }
+
   private:
     struct Timer {
         Micros when;
@@ -189,6 +193,7 @@ class RunLoop : public std::enable_shared_from_this<RunLoop> {
     std::uint64_t nextSeq_ = 1;
     std::unordered_map<int, Watched> watched_;
     std::atomic<int> outstanding_{0};
+    std::uint64_t workRun_ = 0;
     std::atomic<Owner> run_{1};
     std::atomic<bool> running_{true};
     int wakeFd_ = -1;

@@ -13,9 +13,11 @@
 #include <ctime>
 #include <iterator>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "Platform/Foundation/Date.h"
+#include "Platform/Foundation/PhoneClock.h"
 #include "tests/App/Sweep/Sweep.h"
 #include "tests/App/Sweep/SweepJudge.h"
 #include "tests/support/ScopedTimeZone.h"
@@ -32,13 +34,16 @@ struct PhoneClock {
     const char* name;
     int aheadSeconds;
     // With a zone: the world starts on the latest day before the machine's on which the zone's
-    // clocks went forward (else back), at that local time.
+    // clocks went forward (else back), at that local time; or on the evening before it.
     const char* zone = nullptr;
     bool forward = false;
     int hour = 0, minute = 0;
+    bool dayBefore = false;
+    // Whether the phone keeps true time until the flow's screen shows, and only then runs ahead.
+    bool movesOnItsScreen = false;
 };
 // clang-format off
-constexpr PhoneClock kClocks[] = {
+constexpr PhoneClock kByPlace[] = {
     {"ten minutes ahead", 600},
     {"four minutes behind", -240},
     {"two hours and a quarter ahead", 2 * 3600 + 900},
@@ -48,6 +53,14 @@ constexpr PhoneClock kClocks[] = {
     // Late on the day that lasts 25 hours: a day taken as 24 hours ends before it does.
     {"in Berlin on the day summer time ends", 0, "Europe/Berlin", false, 23, 5},
 };
+// Met besides by the flows it matters to. The flows that check the phone's clock against the
+// service's: the owner sets the clock ahead with the screen open, after the service's time was read.
+constexpr PhoneClock kMovedOnItsScreen = {"set ten minutes ahead once the screen shows", 600, nullptr, false, 0, 0,
+                                          false, true};
+// The flows that make a window from the phone's minute: a day and a week chosen then end after the
+// 23-hour day, in the phone's calendar.
+constexpr PhoneClock kBeforeTheChange = {"in New York the evening before summer time begins", 0,
+                                         "America/New_York", true, 22, 30, true};
 // clang-format on
 
 // The taps that check the phone's clock against the service's and refuse one five minutes or more
@@ -57,15 +70,18 @@ constexpr const char* kClockChecked[] = {"tap 校准", "tap 开始绑定"};
 constexpr const char* kClockOffTold = "系统时间和服务器时间偏差较大";
 constexpr int kClockTolerance = 300;
 
-bool checksTheClock(const Flow& flow) {
+// Whether the flow checks the clock on its way (`to`) or in its act.
+bool checksTheClock(const Flow& flow, bool onItsWay = true) {
     return std::any_of(std::begin(kClockChecked), std::end(kClockChecked), [&](const std::string& tap) {
-        return std::count(flow.to.begin(), flow.to.end(), tap) + std::count(flow.act.begin(), flow.act.end(), tap) > 0;
+        return (onItsWay && std::count(flow.to.begin(), flow.to.end(), tap) > 0) ||
+               std::count(flow.act.begin(), flow.act.end(), tap) > 0;
     });
 }
 
 // What a clock off by hours still breaks, by flow and what the user asked for: the phone has no time
 // but its own where it dates what it sends (a lock's clock set as it is bound, a key's window from the
-// minute it is chosen), and asking the service adds a request to those flows. Printed, not failed.
+// minute it is chosen), and asking the service adds a request to those flows. Printed, not failed;
+// on a phone that keeps true time, failed.
 struct LeftOff {
     const char* flow;
     const char* kind;
@@ -75,9 +91,16 @@ constexpr LeftOff kLeftOff[] = {
     {"add a member on a Bluetooth-only lock", "what the user asked for is not so: 小钱's window from the minute"},
 };
 
-bool leftOff(const Flow& flow, const Break& b) {
-    return std::any_of(std::begin(kLeftOff), std::end(kLeftOff), [&](const LeftOff& l) {
-        return l.flow == std::string(flow.name) && b.kind.rfind(l.kind, 0) == 0;
+bool leftOff(const Flow& flow, const PhoneClock& phone, const Break& b) {
+    return phone.aheadSeconds != 0 && std::any_of(std::begin(kLeftOff), std::end(kLeftOff), [&](const LeftOff& l) {
+               return l.flow == std::string(flow.name) && b.kind.rfind(l.kind, 0) == 0;
+           });
+}
+
+bool picksAWindowFromItsMinute(const Flow& flow) {
+    const auto intents = intentsOf(flow);
+    return std::any_of(intents.begin(), intents.end(), [](const Intent& intent) {
+        return intent.name.find(kWindowFromTheMinute) != std::string::npos;
     });
 }
 
@@ -93,6 +116,7 @@ std::optional<Micros> onChangeDay(const PhoneClock& clock, Micros before) {
             continue;
         }
         auto fields = components(start, clock.zone);
+        if (clock.dayBefore) fields.day -= 1;
         fields.hour = clock.hour;
         fields.minute = clock.minute;
         return fromComponents(fields, clock.zone);
@@ -100,26 +124,42 @@ std::optional<Micros> onChangeDay(const PhoneClock& clock, Micros before) {
     return std::nullopt;
 }
 
-std::size_t indexOf(const Flow& flow) {
-    return std::size_t(std::find_if(kFlows.begin(), kFlows.end(),
-                                     [&](const Flow& f) { return f.name == std::string(flow.name); }) -
-                       kFlows.begin());
+// A flow under a clock: each flow under one clock by its place in the table, and the flows it
+// matters to under the clocks met besides.
+struct ClockCase {
+    std::size_t flow;
+    const PhoneClock* clock;
+};
+
+void PrintTo(const ClockCase& c, std::ostream* out) {
+    *out << kFlows[c.flow].name << ", the phone " << c.clock->name;
 }
 
-class ClockSweepTest : public Judge, public ::testing::WithParamInterface<Flow> {
+std::vector<ClockCase> clockCases() {
+    std::vector<ClockCase> cases;
+    for (std::size_t i = 0; i < kFlows.size(); ++i) {
+        cases.push_back({i, &kByPlace[i % std::size(kByPlace)]});
+        if (checksTheClock(kFlows[i], false)) cases.push_back({i, &kMovedOnItsScreen});
+        if (picksAWindowFromItsMinute(kFlows[i])) cases.push_back({i, &kBeforeTheChange});
+    }
+    return cases;
+}
+
+class ClockSweepTest : public Judge, public ::testing::WithParamInterface<ClockCase> {
   protected:
     void TearDown() override {
         if (demo) endWorld();
         zone.reset();
         LockAppTest::TearDown();
     }
-    const Flow& flow() const override { return GetParam(); }
+    const Flow& flow() const override { return kFlows[GetParam().flow]; }
     std::optional<testing_support::ScopedTimeZone> zone;
 };
 
 TEST_P(ClockSweepTest, DoesWhatItDoesOnATrueClock) {
-    const auto& phone = kClocks[indexOf(flow()) % std::size(kClocks)];
-    phoneAhead = phone.aheadSeconds * kMicrosPerSecond;
+    const auto& phone = *GetParam().clock;
+    const auto ahead = phone.aheadSeconds * kMicrosPerSecond;
+    phoneAhead = phone.movesOnItsScreen ? 0 : ahead;
     if (phone.zone) {
         zone.emplace(phone.zone);
         startsAt = onChangeDay(phone, platform::date::fromSeconds(double(std::time(nullptr))));
@@ -129,15 +169,20 @@ TEST_P(ClockSweepTest, DoesWhatItDoesOnATrueClock) {
     startWorld();
     if (HasFatalFailure()) return;
     std::string failed;
-    if (checksTheClock(flow()) && std::abs(phone.aheadSeconds) >= kClockTolerance) {
+    const auto toItsScreen = [&] {
+        const bool there = run(flow().to, failed);
+        platform::phone_clock::setOffset(ahead);
+        return there;
+    };
+    if (checksTheClock(flow(), !phone.movesOnItsScreen) && std::abs(phone.aheadSeconds) >= kClockTolerance) {
         const auto before = effectNow();
-        EXPECT_FALSE(run(flow().to, failed) && run(flow().act, failed)) << phone.name << ": it went through";
+        EXPECT_FALSE(toItsScreen() && run(flow().act, failed)) << phone.name << ": it went through";
         drain(now());
         EXPECT_NE(announced(0).find(kClockOffTold), std::string::npos) << phone.name << ", it told:" << announced(0);
         EXPECT_EQ(effectNow(), before) << phone.name;
         return;
     }
-    ASSERT_TRUE(run(flow().to, failed)) << phone.name << ": " << failed << "\n" << session->dump();
+    ASSERT_TRUE(toItsScreen()) << phone.name << ": " << failed << "\n" << session->dump();
     beginAct();
     const auto [from, before, checks, othersBefore, firstTouch] = atFirstTouch();
     ASSERT_TRUE(run(flow().act, failed)) << phone.name << ": " << failed << "\n"
@@ -150,7 +195,7 @@ TEST_P(ClockSweepTest, DoesWhatItDoesOnATrueClock) {
     for (const auto& broken : {intentBroken(checks), storedLocksDiffer(), othersChanged(othersBefore),
                                leftAloneChanged(), screenDisagrees(true)})
         for (const auto& b : broken) {
-            if (leftOff(flow(), b))
+            if (leftOff(flow(), phone, b))
                 std::printf("left, %s: %s: %s\n", phone.name, b.kind.c_str(), b.detail.c_str());
             else
                 ADD_FAILURE() << phone.name << ": " << b.kind << ": " << b.detail;
@@ -163,7 +208,12 @@ TEST_P(ClockSweepTest, DoesWhatItDoesOnATrueClock) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Flows, ClockSweepTest, ::testing::ValuesIn(kFlows),
-                         [](const ::testing::TestParamInfo<Flow>& info) { return "flow" + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(Flows, ClockSweepTest, ::testing::ValuesIn(clockCases()),
+                         [](const ::testing::TestParamInfo<ClockCase>& info) {
+                             const auto& c = info.param;
+                             const bool byPlace = c.clock == &kByPlace[c.flow % std::size(kByPlace)];
+                             return "flow" + std::to_string(c.flow) +
+                                    (byPlace ? "" : c.clock == &kMovedOnItsScreen ? "_moved" : "_beforeTheChange");
+                         });
 
 }  // namespace

@@ -601,7 +601,7 @@ Intent keypadPasswordEdited(std::string address, std::string holder, std::string
 Intent presetWindow(std::string address, std::string holder, Preset preset, WindowsOf of) {
     const auto to = preset.toOwnEndOf ? std::string("the end of ") + preset.toOwnEndOf->mobile + "'s own key"
                                       : preset.name + " later";
-    auto name = holder + "'s window from the minute " + preset.name + " was chosen to " + to +
+    auto name = holder + kWindowFromTheMinute + preset.name + " was chosen to " + to +
                 ", in the phone's calendar, the others as they were";
     return chosenWindow(std::move(name), address, std::move(holder), of,
                         [address, preset](platform::Micros from, const Truth& before) {

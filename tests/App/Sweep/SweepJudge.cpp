@@ -502,6 +502,14 @@ Judge::Case Judge::runCase(const std::vector<Strike>& strikes) {
     // With the fault gone the user tries again: where the failure left them, tapping what they
     // tapped first, when that is still there; and from the device list, in the world the failure
     // left (played again when they tried where they stood).
+    // The case again, to where it ended, and the user leaves the screen and comes back: on the run
+    // played again for the next try from the start, when there is one.
+    const bool comesBack = comesBackAfter(strikes);
+    bool cameBack = false;
+    const auto leftAndCameBack = [&] {
+        for (auto& b : screenDisagreesAgain()) c.broken.push_back(std::move(b));
+        cameBack = true;
+    };
     if (!c.success) {
         std::string again;
         const bool stood =
@@ -510,6 +518,7 @@ Judge::Case Judge::runCase(const std::vector<Strike>& strikes) {
             c.broken.push_back({"the next try where the failure left the user failed at " + again,
                                 "it showed:" + announced(retryFrom) + "\n" + session->dump()});
         if (stood) playedAgain(strikes);
+        if (stood && comesBack) leftAndCameBack();
         if (flow().made)
             for (auto& b : madeIsListedAsTheServiceListsIt()) c.broken.push_back(std::move(b));
         const auto fromStart = announcements.size();
@@ -519,10 +528,9 @@ Judge::Case Judge::runCase(const std::vector<Strike>& strikes) {
     }
     for (auto& b : unfired) c.broken.push_back(std::move(b));
     for (auto& b : secretsLeaked()) c.broken.push_back(std::move(b));
-    // The case again, to where it ended, and the user leaves the screen and comes back.
-    if (comesBackAfter(strikes)) {
+    if (comesBack && !cameBack) {
         playedAgain(strikes);
-        for (auto& b : screenDisagreesAgain()) c.broken.push_back(std::move(b));
+        leftAndCameBack();
     }
     return c;
 }

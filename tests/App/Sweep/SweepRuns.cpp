@@ -154,14 +154,17 @@ void Runs::relaunch() {
 
 void Runs::startSampling() {
     sampling = std::make_shared<int>(0);
-    sample(sampling);
+    look();
+    sampleLater(sampling);
 }
 
-void Runs::sample(const std::weak_ptr<int>& alive) {
-    if (alive.expired()) return;
-    look();
-    platform::RunLoop::main().postAfter(platform::RunLoop::kWorld, kSampleEvery,
-                                        [this, alive] { sample(alive); });
+void Runs::sampleLater(const std::weak_ptr<int>& alive) {
+    platform::RunLoop::main().postAfter(platform::RunLoop::kWorld, kSampleEvery, [this, alive] {
+        ++samplesRun;
+        if (alive.expired()) return;
+        if (work() != workAtLastLook) look();
+        sampleLater(alive);
+    });
 }
 
 void Runs::look() {
@@ -184,6 +187,7 @@ void Runs::look() {
         !text.empty() &&
         std::find(textsComposed.begin(), textsComposed.end(), text) == textsComposed.end())
         textsComposed.push_back(text);
+    workAtLastLook = work();
 }
 
 void Runs::lookForTheSuccess(std::size_t alerts, std::size_t steps) {
@@ -267,23 +271,27 @@ bool Runs::run(const Lines& lines, std::string& failed, bool fromHere) {
             // A wait on the sign-in screen (a flow that signs in) is not one the session's end cuts.
             const bool signedOut = sessionEnded();
             bool found = false;
-            for (;;) {
-                std::string alert;
-                {
-                    // The screen read once for the questions asked of it until the clock moves.
-                    const platform::ui::Driver::Still still;
-                    if (!(now() < until && relaunchCount == relaunches && (signedOut || !sessionEnded()) &&
-                          !(inFaultedAct && failureScreen())))
-                        break;
-                    if ((found = session->driver().exists(text) != gone)) break;
-                    alert = session->driver().alertText();
-                }
-                // Another alert ends the wait, unless a layer under the flow shows it: the user
-                // closes that and waits on.
-                if (!alert.empty() && (gone || alert.find(text) == std::string::npos)) {
-                    if (!layerText(alert)) break;
-                    look();
-                    closeAlert(alert);
+            // The screen is read again only once the loop has run something since.
+            std::optional<std::uint64_t> readAt;
+            while (now() < until && relaunchCount == relaunches) {
+                if (readAt != work()) {
+                    std::string alert;
+                    {
+                        // The screen read once for the questions asked of it until the clock moves.
+                        const platform::ui::Driver::Still still;
+                        if (!(signedOut || !sessionEnded()) || (inFaultedAct && failureScreen())) break;
+                        if ((found = session->driver().exists(text) != gone)) break;
+                        alert = session->driver().alertText();
+                    }
+                    readAt = work();
+                    // Another alert ends the wait, unless a layer under the flow shows it: the user
+                    // closes that and waits on.
+                    if (!alert.empty() && (gone || alert.find(text) == std::string::npos)) {
+                        if (!layerText(alert)) break;
+                        look();
+                        closeAlert(alert);
+                        readAt.reset();
+                    }
                 }
                 runFor(kSampleEvery);
             }
@@ -335,20 +343,28 @@ double Runs::drain(double from) {
         return (loop.nextTimerTime() >= 0 || loop.outstanding() > 0) && loop.now() < until;
     };
     double lastShown = now();
+    // The screen is read again only once the loop has run something since: it is as it was.
+    std::optional<std::uint64_t> readAt;
+    bool wasBusy = false;
     for (;;) {
         loop.runUntilIdle();
-        std::string text;
-        {
-            const platform::ui::Driver::Still still;
-            look();
-            text = session->driver().alertText();
+        if (readAt != work()) {
+            std::string text;
+            {
+                const platform::ui::Driver::Still still;
+                look();
+                text = session->driver().alertText();
+            }
+            if (!text.empty()) {
+                if (!closeAlert(text)) break;
+                lastShown = now();
+                readAt.reset();
+                continue;
+            }
+            wasBusy = busy();
+            readAt = work();
         }
-        if (!text.empty()) {
-            if (!closeAlert(text)) break;
-            lastShown = now();
-            continue;
-        }
-        if (busy()) lastShown = now();
+        if (wasBusy) lastShown = now();
         if (!pending()) break;
         const double looked = now();
         while (pending() && now() - looked < kSampleEvery) loop.runOnce(true, until);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "App/TerminalSession.h"
+#include "Platform/Foundation/RunLoop.h"
 #include "Platform/UIKit/Controls.h"
 #include "tests/App/Sweep/Sweep.h"
 #include "tests/App/Sweep/SweepDerived.h"
@@ -60,7 +61,7 @@ class Runs : public World {
     // Looks at the screens every kSampleEvery seconds (and before each line of a flow and each step),
     // and keeps each alert and message once, as it first shows.
     void startSampling();
-    void sample(const std::weak_ptr<int>& alive);
+    void sampleLater(const std::weak_ptr<int>& alive);
     void look() override;
     // The flow's success as it first shows after the first touch: in an alert or a message among those
     // just seen, else on a screen (a text that shows, or goes), which is then noted as an alert would be.
@@ -138,6 +139,11 @@ class Runs : public World {
     std::vector<std::string> textsComposed;  // the text messages composed since the first touch
     bool watchingSuccess = false;            // for the screen of the flow's success, from the first touch
     std::size_t stepsAtLastLook = 0;
+    // The loop's work but the sampler's own (`work`) as the last look ended: a look while it stands
+    // still would see the screen as it was.
+    std::uint64_t workAtLastLook = 0;
+    std::uint64_t samplesRun = 0;
+    std::uint64_t work() const { return platform::RunLoop::main().workRun() - samplesRun; }
     bool inFaultedAct = false;  // a failure screen ends the act's waits
     bool noteControls = false;  // the controls on show are noted before each line (Coverage)
     bool listsWrongTold = false;  // a list read wrong (listsReadNow), told once a test

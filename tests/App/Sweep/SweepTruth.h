@@ -89,6 +89,9 @@ Facet serviceRecords(std::string address);
 // "in step" within two seconds of the phone's clock, else how far off.
 Facet lockClock(std::string address);
 
+// How the name of a window chosen from the phone's minute goes on after its holder.
+inline constexpr const char* kWindowFromTheMinute = "'s window from the minute ";
+
 // Intents: facts a flow means to make so (SweepIntents.cpp).
 using Rows = std::vector<std::string>;
 // The first column of the query's rows, in its order, every `?` the text.
