@@ -1,5 +1,6 @@
 #include "Classes/ViewControllers/Keys/HFBleDetailsMembersViewController.h"
 
+#include "Classes/Core/Network/ReplyFields.h"
 #include "Classes/Core/Screens/AlertViewHelp.h"
 #include "Classes/Core/Screens/FontHelper.h"
 #include "Classes/Core/Screens/HFColorsHelper.h"
@@ -93,17 +94,12 @@ void HFBleDetailsMembersViewController::initData() {
 }
 
 void HFBleDetailsMembersViewController::getDetailTime(const std::optional<std::string>& millis, bool begin) {
-    if (!millis) return;
-    std::int64_t value = 0;
-    try {
-        value = std::stoll(*millis);
-    } catch (...) {
-        return;
-    }
+    const auto value = reply_field::millis(millis);
+    if (!value) return;
     if (begin)
-        heldStart_ = window_buttons::showHeld(beginDateBtn, beginTimeBtn, value);
+        heldStart_ = window_buttons::showHeld(beginDateBtn, beginTimeBtn, *value);
     else
-        heldEnd_ = window_buttons::showHeld(endDateBtn, endTimeBtn, value);
+        heldEnd_ = window_buttons::showHeld(endDateBtn, endTimeBtn, *value);
 }
 
 void HFBleDetailsMembersViewController::addUserAction(Control&) {

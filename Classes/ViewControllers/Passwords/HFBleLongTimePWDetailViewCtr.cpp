@@ -1,5 +1,6 @@
 #include "Classes/ViewControllers/Passwords/HFBleLongTimePWDetailViewCtr.h"
 
+#include "Classes/Core/Network/ReplyFields.h"
 #include "Classes/Core/ScreenServices.h"
 #include "Classes/Core/Screens/FontHelper.h"
 #include "Classes/Core/Screens/HFColorsHelper.h"
@@ -158,15 +159,7 @@ void HFBleLongTimePWDetailViewCtr::reloadData() {
     longTimeCustomPWTF->setText(kHiddenText);
     longTimeCustomPWTF->secureTextEntry = true;
     longTimeCustomPWTF->setEnabled(canEditWindowAndText(false));
-    auto millis = [](const std::optional<std::string>& text) -> std::int64_t {
-        if (text) {
-            try {
-                return std::stoll(*text);
-            } catch (const std::exception&) {
-            }
-        }
-        return 0;
-    };
+    const auto millis = [](const std::optional<std::string>& text) { return reply_field::millis(text).value_or(0); };
     heldStart_ = window_buttons::showHeld(startTimeDateButton, startTimeTimeButton, millis(pwModel->valid_time_start));
     heldEnd_ = window_buttons::showHeld(endTimeDateButton, endTimeTimeButton, millis(pwModel->valid_time_end));
 }
