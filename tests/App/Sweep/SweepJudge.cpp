@@ -499,9 +499,6 @@ Judge::Case Judge::runCase(const std::vector<Strike>& strikes) {
         for (auto& b : sessionLeftBehind()) c.broken.push_back(std::move(b));
         for (auto& b : nextAccountSeesNothing()) c.broken.push_back(std::move(b));
     }
-    // With the fault gone the user tries again: where the failure left them, tapping what they
-    // tapped first, when that is still there; and from the device list, in the world the failure
-    // left (played again when they tried where they stood).
     // The case again, to where it ended, and the user leaves the screen and comes back: on the run
     // played again for the next try from the start, when there is one.
     const bool comesBack = comesBackAfter(strikes);
@@ -510,6 +507,9 @@ Judge::Case Judge::runCase(const std::vector<Strike>& strikes) {
         for (auto& b : screenDisagreesAgain()) c.broken.push_back(std::move(b));
         cameBack = true;
     };
+    // With the fault gone the user tries again: where the failure left them, tapping what they
+    // tapped first, when that is still there; and from the device list, in the world the failure
+    // left (played again when they tried where they stood).
     if (!c.success) {
         std::string again;
         const bool stood =
