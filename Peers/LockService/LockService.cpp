@@ -40,6 +40,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <stdexcept>
 #include <utility>
 
 namespace lockservice {
@@ -382,8 +383,8 @@ Json LockService::call(const std::string& path, const Form& form, const FilePart
     {
         std::lock_guard lock(extrasMutex_);
         if (auto next = nextReplies_.find(path); next != nextReplies_.end()) {
-            auto answer = std::move(next->second);
-            nextReplies_.erase(next);
+            auto answer = next->second.answer;
+            if (--next->second.requestsLeft == 0) nextReplies_.erase(next);
             return answer;
         }
     }
@@ -408,9 +409,10 @@ RawReply LockService::get(const std::string& path, const Form& query) {
 }
 
 void LockService::setNextReply(const std::string& path, const std::string& code, const std::string& message,
-                               const Json& data) {
+                               const Json& data, int requests) {
+    if (requests < 1) throw std::invalid_argument("setNextReply: requests must be at least 1");
     std::lock_guard lock(extrasMutex_);
-    nextReplies_[path] = reply(code, message, data);
+    nextReplies_[path] = {reply(code, message, data), requests};
 }
 
 void LockService::setNextMishap(const std::string& path, Mishap mishap) {

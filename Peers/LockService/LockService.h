@@ -223,10 +223,11 @@ class LockService {
     bool serves(const std::string& path) const { return hasRoute(path) || getRoutes_.count(path) != 0; }
     // The paths of the POST routes, in order.
     std::vector<std::string> routePaths() const;
-    // Tests: the next request of the path is answered with this envelope instead of running its
-    // route (so it changes nothing); later requests run the route again.
+    // Tests: the next request of the path (the next `requests` of them) is answered with this
+    // envelope instead of running its route (so it changes nothing); later requests run the route
+    // again. Several at once for requests whose order between them the test cannot know.
     void setNextReply(const std::string& path, const std::string& code, const std::string& message,
-                      const Json& data = nullptr);
+                      const Json& data = nullptr, int requests = 1);
     // Tests and the demo: the next request of the path does not run its route either, and meets a
     // fault of the way to the service instead, which the transport that carries it plays out (it
     // takes the fault with `takeNextMishap` before it calls the route; `call` knows of none):
@@ -292,7 +293,11 @@ class LockService {
     // The test switches, the outbox and the fixed codes, apart from the database's lock: routes
     // send their SMS while they hold that one.
     mutable std::mutex extrasMutex_;
-    std::map<std::string, Json> nextReplies_;
+    struct SetReply {
+        Json answer;
+        int requestsLeft = 0;
+    };
+    std::map<std::string, SetReply> nextReplies_;
     std::map<std::string, Mishap> nextMishaps_;
     std::vector<SmsMessage> smsOutbox_;
     std::string fixedImageCode_, fixedSmsCode_;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <set>
+#include <stdexcept>
 
 #include "Peers/LockService/BindRoutes.h"
 #include "Peers/LockService/LockService.h"
@@ -193,12 +194,22 @@ TEST_F(BindRoutesTest, OnlyTheOwnerDeletesALockWhoseAddressGoesBackToTheFactory)
     EXPECT_EQ(add("owner", {{"lock_no", "10.0.2.1"}})["data"]["lock_id"], "7");
 }
 
-TEST_F(BindRoutesTest, TheNextReplySwitchAnswersOnceWithoutRunningTheRoute) {
-    service.setNextReply("lock/add.do", "BLM03107", "安装失败");
-    auto answer = add("other", {{"lock_no", "10.1.9.1"}});
-    EXPECT_EQ(answer["rlt_code"], "BLM03107");
-    EXPECT_EQ(answer["rlt_msg"], "安装失败");
-    EXPECT_EQ(count("SELECT COUNT(*) FROM locks"), 1);
+TEST_F(BindRoutesTest, TheNextReplySwitchAnswersItsCountOfRequestsWithoutRunningTheRoute) {
+    for (const int requests : {1, 2}) {
+        SCOPED_TRACE(requests);
+        service.setNextReply("lock/add.do", "BLM03107", "安装失败", nullptr, requests);
+        for (int i = 0; i < requests; ++i) {
+            EXPECT_TRUE(service.nextReplyWaits("lock/add.do"));
+            auto answer = add("other", {{"lock_no", "10.1.9.1"}});
+            EXPECT_EQ(answer["rlt_code"], "BLM03107");
+            EXPECT_EQ(answer["rlt_msg"], "安装失败");
+        }
+        EXPECT_FALSE(service.nextReplyWaits("lock/add.do"));
+        EXPECT_EQ(count("SELECT COUNT(*) FROM locks"), 1);
+    }
+    EXPECT_THROW(service.setNextReply("lock/add.do", "BLM03107", "安装失败", nullptr, 0),
+                 std::invalid_argument);
+    EXPECT_FALSE(service.nextReplyWaits("lock/add.do"));
     EXPECT_EQ(add("other", {{"lock_no", "10.1.9.1"}})["rlt_code"], "KX0000");
 }
 

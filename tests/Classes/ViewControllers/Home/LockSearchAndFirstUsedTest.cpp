@@ -5,6 +5,7 @@
 #include "Classes/ViewControllers/Home/HFLockSearchViewController.h"
 #include "Classes/ViewControllers/Home/HFSetFirstUsedLockerViewCtr.h"
 #include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/Foundation/RunLoop.h"
 
 using namespace device_list_test;
 
@@ -191,11 +192,14 @@ TEST_F(FirstUsedChoiceTest, MarkingAnotherLockAndTakingItBackClearsTheOldMark) {
 TEST_F(FirstUsedChoiceTest, AChoiceTheListsCannotReadBackIsMarkedOnTheListKept) {
     openChoiceOverDoor1();
     ASSERT_TRUE(pickRow("门2 (管理员)")) << ui.error();
-    service.setNextReply("lock/list.do", "KX9001", "服务繁忙");
+    // The choice's reload, and the list's once it is back: how much of that the tap's own settling
+    // runs depends on the machine, so both replies are set before it.
+    service.setNextReply("lock/list.do", "KX9001", "服务繁忙", nullptr, 2);
     ASSERT_TRUE(ui.tap("确认"));
-    ASSERT_TRUE(ui.waitUntil([&] { return !service.nextReplyWaits("lock/list.do"); }, 10));
-    service.setNextReply("lock/list.do", "KX9001", "服务繁忙");
-    ASSERT_TRUE(ui.waitUntil([&] { return !service.nextReplyWaits("lock/list.do"); }, 10));
+    const auto bothTaken = [&] {
+        return !service.nextReplyWaits("lock/list.do") && platform::RunLoop::main().outstanding() == 0;
+    };
+    ASSERT_TRUE(ui.waitUntil(bothTaken, 10));
     while (!ui.alertText().empty() && ui.pressAlert("确定")) ui.settle();
     ui.settle();
     ASSERT_EQ(topClass(), "HFLockerListViewCtr");
