@@ -159,9 +159,10 @@ void HFBleLongTimePWDetailViewCtr::reloadData() {
     longTimeCustomPWTF->setText(kHiddenText);
     longTimeCustomPWTF->secureTextEntry = true;
     longTimeCustomPWTF->setEnabled(canEditWindowAndText(false));
-    const auto millis = [](const std::optional<std::string>& text) { return reply_field::millis(text).value_or(0); };
-    heldStart_ = window_buttons::showHeld(startTimeDateButton, startTimeTimeButton, millis(pwModel->valid_time_start));
-    heldEnd_ = window_buttons::showHeld(endTimeDateButton, endTimeTimeButton, millis(pwModel->valid_time_end));
+    heldStart_ = window_buttons::showHeld(startTimeDateButton, startTimeTimeButton,
+                                          reply_field::millis(pwModel->valid_time_start).value_or(0));
+    heldEnd_ = window_buttons::showHeld(endTimeDateButton, endTimeTimeButton,
+                                        reply_field::millis(pwModel->valid_time_end).value_or(0));
 }
 
 const DatePickerViewPtr& HFBleLongTimePWDetailViewCtr::datePickerView() {

@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <iterator>
 #include <optional>
@@ -92,7 +92,8 @@ constexpr LeftOff kLeftOff[] = {
 };
 
 bool leftOff(const Flow& flow, const PhoneClock& phone, const Break& b) {
-    return phone.aheadSeconds != 0 && std::any_of(std::begin(kLeftOff), std::end(kLeftOff), [&](const LeftOff& l) {
+    return phone.aheadSeconds != 0 &&
+           std::any_of(std::begin(kLeftOff), std::end(kLeftOff), [&](const LeftOff& l) {
                return l.flow == std::string(flow.name) && b.kind.rfind(l.kind, 0) == 0;
            });
 }
@@ -129,6 +130,7 @@ std::optional<Micros> onChangeDay(const PhoneClock& clock, Micros before) {
 struct ClockCase {
     std::size_t flow;
     const PhoneClock* clock;
+    const char* nameSuffix;  // of the test, after the flow's place
 };
 
 void PrintTo(const ClockCase& c, std::ostream* out) {
@@ -138,9 +140,9 @@ void PrintTo(const ClockCase& c, std::ostream* out) {
 std::vector<ClockCase> clockCases() {
     std::vector<ClockCase> cases;
     for (std::size_t i = 0; i < kFlows.size(); ++i) {
-        cases.push_back({i, &kByPlace[i % std::size(kByPlace)]});
-        if (checksTheClock(kFlows[i], false)) cases.push_back({i, &kMovedOnItsScreen});
-        if (picksAWindowFromItsMinute(kFlows[i])) cases.push_back({i, &kBeforeTheChange});
+        cases.push_back({i, &kByPlace[i % std::size(kByPlace)], ""});
+        if (checksTheClock(kFlows[i], false)) cases.push_back({i, &kMovedOnItsScreen, "_moved"});
+        if (picksAWindowFromItsMinute(kFlows[i])) cases.push_back({i, &kBeforeTheChange, "_beforeTheChange"});
     }
     return cases;
 }
@@ -210,10 +212,7 @@ TEST_P(ClockSweepTest, DoesWhatItDoesOnATrueClock) {
 
 INSTANTIATE_TEST_SUITE_P(Flows, ClockSweepTest, ::testing::ValuesIn(clockCases()),
                          [](const ::testing::TestParamInfo<ClockCase>& info) {
-                             const auto& c = info.param;
-                             const bool byPlace = c.clock == &kByPlace[c.flow % std::size(kByPlace)];
-                             return "flow" + std::to_string(c.flow) +
-                                    (byPlace ? "" : c.clock == &kMovedOnItsScreen ? "_moved" : "_beforeTheChange");
+                             return "flow" + std::to_string(info.param.flow) + info.param.nameSuffix;
                          });
 
 }  // namespace
