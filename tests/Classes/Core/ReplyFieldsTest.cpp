@@ -62,7 +62,9 @@ TEST(ReplyFieldsTest, ShapesOfDataNameTheFieldThatFailed) {
     for (const auto& c : cases) {
         const auto read = c.read(c.reply);
         EXPECT_EQ(read.ok(), !c.failedField) << c.what;
-        if (c.failedField) EXPECT_EQ(reply_field::unreadableField(read.error()), c.failedField) << c.what;
+        if (c.failedField) {
+            EXPECT_EQ(reply_field::unreadableField(read.error()), c.failedField) << c.what;
+        }
     }
     EXPECT_EQ(*reply_field::dataRows({{"data", {{"rows", rows}}}}), rows) << "extra fields and long texts kept";
 }
@@ -84,7 +86,9 @@ TEST(ReplyFieldsTest, RowsNeedTheirRequiredTimesAndReadableOptionalOnes) {
     for (const auto& c : cases) {
         const auto read = reply_field::withTimes(c.rows, "data.rows", times);
         EXPECT_EQ(read.ok(), !c.failedField) << c.rows.dump();
-        if (c.failedField) EXPECT_EQ(reply_field::unreadableField(read.error()), c.failedField) << c.rows.dump();
+        if (c.failedField) {
+            EXPECT_EQ(reply_field::unreadableField(read.error()), c.failedField) << c.rows.dump();
+        }
     }
 }
 
