@@ -408,12 +408,25 @@ bool DemoEnvironment::start() {
     }
     auto options = serviceOptions;
     options.database = (folder_ / "lockservice.sqlite").string();
+    if (!seededDatabase.empty()) {
+        std::error_code failed;
+        if (!std::filesystem::copy_file(seededDatabase, options.database, failed)) {
+            error_ = "cannot copy the seeded database " + seededDatabase.string() + ": " + failed.message();
+            stop();
+            return false;
+        }
+    }
     service_ = std::make_unique<lockservice::LockService>(options);
     const auto now = seedAtMillis.value_or(std::chrono::duration_cast<std::chrono::milliseconds>(
                                                std::chrono::system_clock::now().time_since_epoch())
                                                .count());
     auto seeded = seed(now);
     if (amendSeed) amendSeed(seeded, now);
+    // A seeded database holds the entries already: only the settings the service keeps in memory (the
+    // fixed codes) are applied again.
+    if (!seededDatabase.empty())
+        for (auto entry = seeded.begin(); entry != seeded.end();)
+            entry = entry->is_array() ? seeded.erase(entry) : std::next(entry);
     try {
         service_->seed(seeded);
     } catch (const lockservice::SeedError& refused) {

@@ -70,6 +70,11 @@ class DemoEnvironment {
     std::function<void(nlohmann::json& seed, std::int64_t nowMillis)> amendSeed;
     // The moment the seed's windows are around (milliseconds); the machine's when unset.
     std::optional<std::int64_t> seedAtMillis;
+    // A database file the service starts on, copied, in place of an empty one: the service's of a demo
+    // of the same seed, moment and amendment, kept as its seed left it. Its entries are not applied
+    // again, only the seed's settings the service keeps in memory (the fixed codes): tests that start
+    // many such demos seed once.
+    std::filesystem::path seededDatabase;
     void stop();
 
     std::string baseURL() const;

@@ -1,3 +1,5 @@
+#include <SQLiteCpp/Backup.h>
+#include <SQLiteCpp/SQLiteCpp.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
 
@@ -42,9 +44,8 @@ TEST_F(DemoEnvironmentTest, TheSeedIsFixed) {
     EXPECT_EQ(lock["members"][0]["valid_until"], std::to_string((now + 365 * 86'400'000LL) / 1000));
 }
 
-TEST_F(DemoEnvironmentTest, EveryCodeIsFixedAndTheFreeNumberRegisters) {
-    lockservice::LockService service;
-    service.seed(DemoEnvironment::seed(1'800'000'000'000));
+// The free number registered with the demo's fixed image code and SMS code.
+void registerTheFreeNumber(lockservice::LockService& service) {
     const auto sign = service.call("system/reg_sign", {})["data"]["sign"].get<std::string>();
     auto sent = service.call("common/sms/send_with_image", {{"mobile", DemoEnvironment::kFreeMobile},
                                                             {"sign", sign},
@@ -55,6 +56,40 @@ TEST_F(DemoEnvironmentTest, EveryCodeIsFixedAndTheFreeNumberRegisters) {
                                                             {"password", "newpass88"},
                                                             {"name", "新用户"}});
     EXPECT_EQ(registered["rlt_code"], "KX0000") << registered.dump();
+}
+
+TEST_F(DemoEnvironmentTest, EveryCodeIsFixedAndTheFreeNumberRegisters) {
+    lockservice::LockService service;
+    service.seed(DemoEnvironment::seed(1'800'000'000'000));
+    registerTheFreeNumber(service);
+}
+
+// A demo started on the database another demo of the same seed and moment kept lists what that one
+// listed, and issues the fixed codes, which the service keeps only in memory.
+TEST_F(DemoEnvironmentTest, ADemoOnASeededDatabaseHoldsItsRecordsAndItsCodes) {
+    const testing_support::TempDir kept;
+    const auto file = kept.path() / "seeded.sqlite";
+    const auto listed = [](lockservice::LockService& service) {
+        const auto form = testing_support::signedIn(service, DemoEnvironment::kMobile, {}, DemoEnvironment::kPassword);
+        return service.call("lock/list.do", form)["data"];
+    };
+    nlohmann::json first;
+    {
+        DemoEnvironment demo;
+        demo.seedAtMillis = 1'800'000'000'000;
+        ASSERT_TRUE(demo.start()) << demo.error();
+        demo.service()->withDatabase([&](SQLite::Database& db) {
+            SQLite::Database copy(file.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+            SQLite::Backup(copy, db).executeStep();
+        });
+        first = listed(*demo.service());
+    }
+    DemoEnvironment demo;
+    demo.seedAtMillis = 1'800'000'000'000;
+    demo.seededDatabase = file;
+    ASSERT_TRUE(demo.start()) << demo.error();
+    EXPECT_EQ(listed(*demo.service()), first);
+    registerTheFreeNumber(*demo.service());
 }
 
 TEST_F(DemoEnvironmentTest, StartsTheServiceAndTheLockAndCleansUp) {
