@@ -445,7 +445,10 @@ struct Picked {
     Lines lines;
 };
 Picked pickedOn(const std::string& dayButton, const std::string& timeButton, std::int64_t micros);
-// The machine's moment plus so many days and minutes (the sweep's world is set around it).
+// The machine's moment as the sweep first asked for it (microseconds): every world starts at it (a
+// clock case at its own) and the tables pick around it, so that each world is seeded alike.
+std::int64_t sweepMoment();
+// That moment plus so many days and minutes (the sweep's world is set around it).
 std::int64_t fromNow(int days, int minutes = 0);
 
 // Another way through a flow's screens than its act's: the controls, presets and picks its act leaves

@@ -17,10 +17,14 @@
 
 namespace sweep {
 
-std::int64_t fromNow(int days, int minutes) {
+std::int64_t sweepMoment() {
     using namespace std::chrono;
-    const platform::Micros now = duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
-    return now + (std::int64_t(days) * 24 * 60 + minutes) * 60 * platform::kMicrosPerSecond;
+    static const platform::Micros moment = duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
+    return moment;
+}
+
+std::int64_t fromNow(int days, int minutes) {
+    return sweepMoment() + (std::int64_t(days) * 24 * 60 + minutes) * 60 * platform::kMicrosPerSecond;
 }
 
 Picked pickedOn(const std::string& dayButton, const std::string& timeButton, std::int64_t micros) {

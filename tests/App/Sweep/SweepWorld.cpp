@@ -2,9 +2,11 @@
 
 #include "tests/App/Sweep/SweepWorld.h"
 
+#include <SQLiteCpp/Backup.h>
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <limits>
 #include <set>
 #include <string>
@@ -437,17 +439,37 @@ constexpr double kLateBy = 4;
 
 using platform::bt::ManagerState;
 
+namespace {
+// The service's database as the world's seed of a moment left it: made by the first world of the
+// moment, copied by the others in place of seeding (a good part of a world's making).
+std::filesystem::path& seededAt(std::int64_t moment) {
+    static const testing_support::TempDir folder;
+    static std::map<std::int64_t, std::filesystem::path> kept;
+    auto& file = kept[moment];
+    if (file.empty()) file = folder.path() / ("seeded-" + std::to_string(moment) + ".sqlite");
+    return file;
+}
+}  // namespace
+
 void World::startDemo(bool deviceUnseen) {
-    using namespace std::chrono;
-    clock().advanceTo(startsAt.value_or(duration_cast<microseconds>(system_clock::now().time_since_epoch()).count()));
+    const auto moment = startsAt.value_or(sweepMoment());
+    clock().advanceTo(moment);
     platform::phone_clock::setOffset(phoneAhead);
     demo = std::make_unique<DemoEnvironment>();
     // Each case signs in afresh, and reaches the service in process.
     demo->serviceOptions.passwordHashRounds = 1;
     demo->serviceOptions.connections.workers = 1;
     demo->amendSeed = amendWorld;
-    if (startsAt) demo->seedAtMillis = *startsAt / 1000;
+    demo->seedAtMillis = moment / 1000;
+    const auto& seeded = seededAt(moment);
+    const bool keep = !std::filesystem::exists(seeded);
+    if (!keep) demo->seededDatabase = seeded;
     ASSERT_TRUE(demo->start()) << demo->error();
+    if (keep)
+        demo->service()->withDatabase([&](SQLite::Database& db) {
+            SQLite::Database file(seeded.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+            SQLite::Backup(file, db).executeStep();
+        });
     // The demo's locks come listed without the keys their binds would have left with the service.
     demo->service()->withDatabase([&](SQLite::Database& db) {
         for (const auto& lock : devices()) {
