@@ -683,6 +683,27 @@ TEST_F(SweepTablesTest, WhatIsLeftAloneIsComparedWholeButForWhatIsNamed) {
               std::vector<std::string>{});
 }
 
+// Tables whose pages are alike are not read; a field changed in place, on the pages it was on, is told
+// all the same, and a row taken away and put back as it was is no change.
+TEST_F(SweepTablesTest, WhatIsChangedInPlaceIsToldAndWhatIsPutBackIsNot) {
+    constexpr std::int64_t kNowMillis = 1'800'000'000'000;
+    auto seed = DemoEnvironment::seed(kNowMillis);
+    amendWorld(seed, kNowMillis);
+    lockservice::LockService service;
+    service.seed(seed);
+    const Truth truth{.service = &service};
+    const auto before = heldNow(truth, {});
+    service.withDatabase([](SQLite::Database& db) {
+        db.exec("UPDATE users SET name = '演示用戶' WHERE name = '演示用户'");
+        db.exec("CREATE TEMP TABLE kept AS SELECT * FROM locks WHERE lock_id = (SELECT MIN(lock_id) FROM locks);"
+                "DELETE FROM locks WHERE lock_id = (SELECT lock_id FROM kept);"
+                "INSERT INTO locks SELECT * FROM kept");
+    });
+    const auto changed = changedSince(before, truth, {}, {});
+    ASSERT_EQ(changed.size(), 1u) << ::testing::PrintToString(changed);
+    EXPECT_NE(changed.front().find(R"(.name: "演示用户" → "演示用戶")"), std::string::npos) << changed.front();
+}
+
 // Each refusal a step is answered with is told by its own row, else by the path's or command's other
 // one, and only in the flows a row names.
 TEST_F(SweepTablesTest, AStrikeIsToldByItsOwnRowElseByTheOtherOne) {

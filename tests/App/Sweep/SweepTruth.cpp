@@ -3,9 +3,11 @@
 #include <SQLiteCpp/Backup.h>
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -457,6 +459,39 @@ void readTable(SQLite::Database& db, const std::string& schema, const std::strin
 // The schema a snapshot's copy of the records is compared with the records now in.
 constexpr const char* kNow = "now";
 
+// A schema's copy page by page: its bytes, and the numbers of each table's pages (its tree's and its
+// overflow pages, as dbstat walks them).
+struct Pages {
+    std::unique_ptr<unsigned char, decltype(&sqlite3_free)> bytes{nullptr, sqlite3_free};
+    sqlite3_int64 size = 0, pageSize = 0;
+    std::map<std::string, std::vector<sqlite3_int64>> ofTable;
+};
+
+Pages pagesOf(SQLite::Database& db, const std::string& schema) {
+    Pages pages;
+    pages.bytes.reset(sqlite3_serialize(db.getHandle(), schema.c_str(), &pages.size, 0));
+    pages.pageSize = db.execAndGet("PRAGMA \"" + schema + "\".page_size").getInt64();
+    SQLite::Statement walk(db, "SELECT name, pageno FROM dbstat(?)");
+    walk.bind(1, schema);
+    while (walk.executeStep()) pages.ofTable[walk.getColumn(0).getString()].push_back(walk.getColumn(1).getInt64());
+    for (auto& [table, numbers] : pages.ofTable) std::sort(numbers.begin(), numbers.end());
+    return pages;
+}
+
+// Whether the table's pages are alike in both copies: then it holds the same rows, which tells most
+// tables alike for far less than comparing their rows.
+bool samePages(const Pages& a, const Pages& b, const std::string& table) {
+    const auto inA = a.ofTable.find(table), inB = b.ofTable.find(table);
+    if (!a.bytes || !b.bytes || a.pageSize != b.pageSize || inA == a.ofTable.end() || inB == b.ofTable.end() ||
+        inA->second != inB->second)
+        return false;
+    return std::all_of(inA->second.begin(), inA->second.end(), [&](sqlite3_int64 number) {
+        const auto at = (number - 1) * a.pageSize;
+        return at >= 0 && at + a.pageSize <= std::min(a.size, b.size) &&
+               std::memcmp(a.bytes.get() + at, b.bytes.get() + at, std::size_t(a.pageSize)) == 0;
+    });
+}
+
 // Whether the table holds other rows before than now; a table in one only differs.
 bool tableDiffers(SQLite::Database& db, const std::string& table) {
     try {
@@ -511,12 +546,14 @@ std::vector<std::string> changedSince(const Snapshot& before, const Truth& truth
     Whole was, is;
     try {
         truth.service->withDatabase([&](SQLite::Database& service) { SQLite::Backup(db, kNow, service, "main").executeStep(); });
-        auto tables = tablesOf(db, "main");
-        tables.merge(tablesOf(db, kNow));
+        const auto tablesBefore = tablesOf(db, "main"), tablesNow = tablesOf(db, kNow);
+        const auto pagesBefore = pagesOf(db, "main"), pagesNow = pagesOf(db, kNow);
+        auto tables = tablesBefore;
+        tables.insert(tablesNow.begin(), tablesNow.end());
         for (const auto& table : tables) {
-            if (namedBy(changes, table) || !tableDiffers(db, table)) continue;
-            for (const auto& [schema, whole] : {std::pair<std::string, Whole*>{"main", &was}, {kNow, &is}})
-                if (tablesOf(db, schema).count(table)) readTable(db, schema, table, *whole);
+            if (namedBy(changes, table) || samePages(pagesBefore, pagesNow, table) || !tableDiffers(db, table)) continue;
+            for (const auto& [schema, held, whole] : {std::tuple{"main", &tablesBefore, &was}, std::tuple{kNow, &tablesNow, &is}})
+                if (held->count(table)) readTable(db, schema, table, *whole);
         }
     } catch (const SQLite::Exception& e) {
         ADD_FAILURE() << "the service's records cannot be compared: " << e.what();
