@@ -194,14 +194,15 @@ TEST_P(FlowSweepTest, DoesWhatItShowsAndEndsOnceUnderEveryFaultAtEveryStep) {
                       << "\n    shown:" << c.shown << "\n"
                       << c.endScreen;
     };
+    Turns turns(flow().name, clean.steps);
     for (const auto& step : clean.steps)
-        for (const auto& strike : strikesAt(step, exchangesKeys(step), flow().seenOnTheWay)) {
+        for (const auto& strike : turns.at(strikesAt(step, exchangesKeys(step), flow().seenOnTheWay))) {
             judgeCase({strike});
             if (HasFatalFailure()) return;
         }
     const auto firstLevel = cases;
     for (const auto& d : deeper)
-        for (const auto& strike : strikesAt(d.step, exchangesKeys(d.step), flow().seenOnTheWay)) {
+        for (const auto& strike : turns.at(strikesAt(d.step, exchangesKeys(d.step), flow().seenOnTheWay))) {
             judgeCase({d.base, strike});
             if (HasFatalFailure()) return;
         }
@@ -216,8 +217,12 @@ TEST_P(FlowSweepTest, DoesWhatItShowsAndEndsOnceUnderEveryFaultAtEveryStep) {
         const std::string what = std::string(entry.breaks) + (entry.step ? std::string(" at ") + entry.step : "");
         int all = excused[{&entry, -1}];
         for (std::size_t i = 0; i < entry.faults.size(); ++i) {
-            const int by = excused[{&entry, int(i)}];
-            all += by;
+            all += excused[{&entry, int(i)}];
+            int by = 0;
+            const auto* group = variedGroupOf(entry.faults[i].fault);
+            for (std::size_t j = 0; j < entry.faults.size(); ++j)
+                if (j == i || (group && namesWhole(entry, *group) && variedGroupOf(entry.faults[j].fault) == group))
+                    by += excused[{&entry, int(j)}];
             EXPECT_GT(by, 0) << "a fault of an expected break that excused no case: " << what << " / "
                              << entry.faults[i].name();
         }

@@ -161,6 +161,27 @@ std::vector<Strike> strikesAt(const Step& step, bool exchanges, bool seenOnTheWa
 // The text the flow's screens tell the strike's refusal or status by; none when no row names one.
 const char* toldFor(const std::string& flow, const Strike& strike);
 
+// Faults that come to the application by one way each, varied along a flow's steps rather than
+// crossed with every one (SweepTurns.cpp): Bluetooth leaving the on state (off, unknown, resetting) and
+// a reply spoiled (of the wrong type, short, broken). A step meets one fault of each group, in turn
+// along the flow's steps from the flow's place in kFlows, so that every flow meets each of them; a step
+// where the flow's tables tell the group's faults apart (by their words, or by an expected break that
+// names some of them), and every step of a flow with fewer such steps than the group has faults, meets
+// them all.
+extern const std::vector<std::vector<Fault>> kVaried;
+const std::vector<Fault>* variedGroupOf(Fault fault);
+class Turns {
+  public:
+    // The flow's clean steps, which tell whether it varies a group at all.
+    Turns(const std::string& flow, const std::vector<Step>& steps);
+    // The strikes of the next step (`strikesAt`), each varied group's narrowed to the one whose turn it is.
+    std::vector<Strike> at(const std::vector<Strike>& strikes);
+
+  private:
+    std::string flow_;
+    std::vector<std::optional<std::size_t>> next_;  // by group; none where it is crossed
+};
+
 // The command code of a command step ("10.1.2.3 0x6004" → 0x6004).
 std::uint16_t commandCode(const std::string& what);
 // A step as the expected table and the reports name it: a command by its code ("0x6004"), a request by
@@ -353,6 +374,8 @@ struct Break {
 
 // Whether the entry excuses the break of this flow at this strike.
 bool excuses(const Expected& entry, const std::string& flow, const Strike& strike, const Break& broken);
+// Whether the entry names every fault of the group: then the one whose turn it was stands for them all.
+bool namesWhole(const Expected& entry, const std::vector<Fault>& group);
 
 // What people type into a field, by what the field holds: a keypad password (6 to 16 ASCII digits), a
 // mobile number (11 ASCII digits), a name or a place (any text, kept as typed), a network's password
