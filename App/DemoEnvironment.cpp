@@ -250,9 +250,7 @@ nlohmann::json DemoEnvironment::seed(std::int64_t nowMillis) {
     users.insert(users.begin(), installer);
     users.insert(users.begin(), landlord);
     users.insert(users.begin(), demoUser);
-    return {
-        {"fixed_image_code", kImageCode},
-        {"fixed_sms_code", kSmsCode},
+    nlohmann::json document = {
         {"users", users},
         {"lock_firmwares", lockFirmwares()},
         {"locks",
@@ -392,6 +390,12 @@ nlohmann::json DemoEnvironment::seed(std::int64_t nowMillis) {
            {"msg", "前门未关好"},
            {"created_time", nowMillis - 6 * 60 * kMinuteMillis}}}},
     };
+    document.update(settings());
+    return document;
+}
+
+nlohmann::json DemoEnvironment::settings() {
+    return {{"fixed_image_code", kImageCode}, {"fixed_sms_code", kSmsCode}};
 }
 
 DemoEnvironment::DemoEnvironment() = default;
@@ -420,13 +424,10 @@ bool DemoEnvironment::start() {
     const auto now = seedAtMillis.value_or(std::chrono::duration_cast<std::chrono::milliseconds>(
                                                std::chrono::system_clock::now().time_since_epoch())
                                                .count());
-    auto seeded = seed(now);
-    if (amendSeed) amendSeed(seeded, now);
-    // A seeded database holds the entries already: only the settings the service keeps in memory (the
-    // fixed codes) are applied again.
-    if (!seededDatabase.empty())
-        for (auto entry = seeded.begin(); entry != seeded.end();)
-            entry = entry->is_array() ? seeded.erase(entry) : std::next(entry);
+    // A seeded database holds the seed's records already: only the settings the service keeps in
+    // memory are given again.
+    auto seeded = seededDatabase.empty() ? seed(now) : settings();
+    if (amendSeed && seededDatabase.empty()) amendSeed(seeded, now);
     try {
         service_->seed(seeded);
     } catch (const lockservice::SeedError& refused) {

@@ -52,6 +52,8 @@ class DemoEnvironment {
 
     // The seed, its lock's access window starting one day before `nowMillis`, ending a year after.
     static nlohmann::json seed(std::int64_t nowMillis);
+    // What of the seed the service keeps in memory rather than in its database: the fixed codes.
+    static nlohmann::json settings();
 
     DemoEnvironment();
     ~DemoEnvironment();
@@ -71,9 +73,8 @@ class DemoEnvironment {
     // The moment the seed's windows are around (milliseconds); the machine's when unset.
     std::optional<std::int64_t> seedAtMillis;
     // A database file the service starts on, copied, in place of an empty one: the service's of a demo
-    // of the same seed, moment and amendment, kept as its seed left it. Its entries are not applied
-    // again, only the seed's settings the service keeps in memory (the fixed codes): tests that start
-    // many such demos seed once.
+    // of the same seed, moment and amendment, kept as its seed left it. The seed is then neither made
+    // nor amended again, only its settings given: tests that start many such demos seed once.
     std::filesystem::path seededDatabase;
     void stop();
 
