@@ -360,11 +360,25 @@ bool screenShown(const std::string& dump, const std::vector<std::string>& screen
     });
 }
 
+// The rows in view as a RowsReadOnce read them, while one lives.
+RowsReadOnce::Read* rowsReadOnce = nullptr;
+
 // Every row of the lists on show that lies wholly in view, as the dump prints it: a row partly out of
 // view prints only what shows of it, which may leave its mark out.
 void forEachRowInView(const std::function<void(const std::shared_ptr<platform::ui::TableViewCell>&,
                                                 const std::string&)>& each) {
     using namespace platform::ui;
+    if (rowsReadOnce) {
+        auto& read = *rowsReadOnce;
+        if (!read) {
+            read.emplace();
+            const auto kept = std::exchange(rowsReadOnce, nullptr);
+            forEachRowInView([&](const auto& cell, const std::string& row) { read->emplace_back(cell, row); });
+            rowsReadOnce = kept;
+        }
+        for (const auto& [cell, row] : *read) each(cell, row);
+        return;
+    }
     std::function<void(const ViewPtr&)> walk = [&](const ViewPtr& view) {
         if (!view->isShown()) return;
         if (auto table = std::dynamic_pointer_cast<TableView>(view)) {
@@ -387,6 +401,12 @@ void forEachRowInView(const std::function<void(const std::shared_ptr<platform::u
 }
 
 }  // namespace
+
+RowsReadOnce::RowsReadOnce() : outer_(std::exchange(rowsReadOnce, &rows_)) {}
+
+RowsReadOnce::~RowsReadOnce() {
+    rowsReadOnce = outer_;
+}
 
 std::vector<std::string> rowsInView(const std::string& cells) {
     std::vector<std::string> rows;
@@ -681,6 +701,7 @@ void Runs::readDown(const std::string& when) {
 
 void Runs::listsReadNow(const std::string& when) {
     if (listsWrongTold) return;
+    const RowsReadOnce once;
     auto broken = doubledInLists(when);
     for (auto& b : marksShownNow(flow(), truth(), marksAtFirstTouch, when)) broken.push_back(std::move(b));
     for (auto& b : derivedOtherwise(truth(), askedAt(), when)) broken.push_back(std::move(b));

@@ -4,12 +4,14 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "Platform/UIKit/View.h"
+#include "Platform/UIKit/TableView.h"
 #include "tests/App/Sweep/Sweep.h"
 
 namespace sweep {
@@ -84,6 +86,21 @@ std::vector<std::pair<std::string, std::string>> listedLocks(const Truth& truth,
 // The rows of the lists on show wholly in view, as the dump prints each (on one line), those of the
 // class only when one is given.
 std::vector<std::string> rowsInView(const std::string& cells = {});
+// While one lives, the rows in view are read once for every question asked of them (each list's marks,
+// the rows held twice, the texts derived), as nothing runs meanwhile to change them.
+class RowsReadOnce {
+  public:
+    RowsReadOnce();
+    ~RowsReadOnce();
+    RowsReadOnce(const RowsReadOnce&) = delete;
+    RowsReadOnce& operator=(const RowsReadOnce&) = delete;
+
+    using Read = std::optional<std::vector<std::pair<std::shared_ptr<platform::ui::TableViewCell>, std::string>>>;
+
+  private:
+    Read rows_;
+    Read* outer_;
+};
 // The classes of the screens on show.
 std::set<std::string> screensOnShow();
 // Whether the view is a row of a choice of one's list: a tap on it picks or unpicks, as a switch's does.
