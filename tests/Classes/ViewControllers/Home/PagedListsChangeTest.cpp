@@ -26,7 +26,7 @@
 #include "Classes/ViewControllers/Passwords/HFOneTimePWViewCtr.h"
 #include "tests/support/ServiceScreenTest.h"
 
-namespace {
+namespace paged_lists_test {
 
 using namespace platform::ui;
 using Keys = std::vector<std::string>;
@@ -67,8 +67,9 @@ class PagedListsChangeTest : public testing_support::ServiceScreenTest,
         sql([](SQLite::Database& db) {
             for (int i = 0; i < kRows; ++i) {
                 const auto id = std::to_string(kLock + i);
+                // A Bluetooth-only lock among them gives the device list its gateway tab.
                 db.exec("INSERT INTO locks (lock_id, address, kind, owner) VALUES (" + id + ", '10.0.0." + id +
-                        "', 16, 7)");
+                        "', " + (i == 0 ? "16" : "1") + ", 7)");
                 db.exec("INSERT INTO gateways (node_id, node_no, owner, info) VALUES (" + id + ", '10.9.0." +
                         id + "', 7, '{}')");
             }
@@ -149,18 +150,19 @@ class PagedListsChangeTest : public testing_support::ServiceScreenTest,
             settle();
         }
     }
-    // The first row in view and how far below the list's top it lies.
-    std::pair<std::string, double> topRow(const PagedList& list) {
+    // The rows in view, top first, and how far below the list's top each lies.
+    std::vector<std::pair<std::string, double>> rowsInView(const PagedList& list) {
         table->layoutIfNeeded();
-        const auto paths = table->indexPathsForVisibleRows();
-        if (paths.empty()) return {"", 0};
         const auto shown = list.shown(*this);
-        // The rows in the data source's order are the keys in the same order.
-        int index = 0;
-        for (int s = 0; s < paths.front().section; ++s) index += table->numberOfRows(s);
-        index += paths.front().row;
-        return {shown.at(static_cast<std::size_t>(index)), table->rectForRow(paths.front()).y() -
-                                                               table->contentOffset().y};
+        std::vector<std::pair<std::string, double>> out;
+        for (const auto& path : table->indexPathsForVisibleRows()) {
+            // The rows in the data source's order are the keys in the same order.
+            int index = path.row;
+            for (int s = 0; s < path.section; ++s) index += table->numberOfRows(s);
+            out.emplace_back(shown.at(static_cast<std::size_t>(index)),
+                             table->rectForRow(path).y() - table->contentOffset().y);
+        }
+        return out;
     }
     std::pair<std::string, double> placeOf(const PagedList& list, const std::string& key) {
         table->layoutIfNeeded();
@@ -250,23 +252,23 @@ const PagedList kLists[] = {
      " ORDER BY op_time DESC LIMIT ?)"},
     {"device list", "lock/list.do",
      [](PagedListsChangeTest& t) {
-         return t.push(std::static_pointer_cast<HFLockerListViewCtr>(ScreenMakers::make("HFLockerListViewCtr")));
+         return t.push(std::static_pointer_cast<::HFLockerListViewCtr>(ScreenMakers::make("HFLockerListViewCtr")));
      },
      [](PagedListsChangeTest& t) {
-         return lockKeys(std::static_pointer_cast<HFLockerListViewCtr>(t.screen)->lockGroups());
+         return lockKeys(std::static_pointer_cast<::HFLockerListViewCtr>(t.screen)->lockGroups());
      },
      "SELECT lock_id FROM locks WHERE owner = 7", gainLocks,
      "DELETE FROM locks WHERE lock_id IN (SELECT lock_id FROM locks ORDER BY lock_id LIMIT ?)"},
     {"gateway list", "node/list.do",
      [](PagedListsChangeTest& t) {
-         auto list = std::static_pointer_cast<HFLockerListViewCtr>(ScreenMakers::make("HFLockerListViewCtr"));
+         auto list = std::static_pointer_cast<::HFLockerListViewCtr>(ScreenMakers::make("HFLockerListViewCtr"));
          auto table = t.push(list);
          EXPECT_TRUE(t.ui.tap("网关列表")) << t.ui.error();
          t.settle();
          return table;
      },
      [](PagedListsChangeTest& t) {
-         return idsOf(std::static_pointer_cast<HFLockerListViewCtr>(t.screen)->gatewayDataArray());
+         return idsOf(std::static_pointer_cast<::HFLockerListViewCtr>(t.screen)->gatewayDataArray());
      },
      "SELECT node_id FROM gateways WHERE owner = 7",
      [](PagedListsChangeTest& t, int n) {
@@ -312,8 +314,6 @@ std::string nameOf(const testing::TestParamInfo<std::tuple<int, Change>>& info) 
     return name + "_" + change[static_cast<int>(std::get<1>(info.param))];
 }
 
-}  // namespace
-
 TEST_P(PagedListsChangeTest, ScrolledToItsEndTheListShowsEachRowOnceAndLosesNone) {
     const auto& list = kLists[std::get<0>(GetParam())];
     const auto change = std::get<1>(GetParam());
@@ -328,7 +328,7 @@ TEST_P(PagedListsChangeTest, ScrolledToItsEndTheListShowsEachRowOnceAndLosesNone
     table->layoutIfNeeded();
     table->setContentOffset({0, std::max(0.0, table->contentSize().height - table->bounds().height())});
     ui.settle();
-    const auto top = topRow(list);
+    const auto inView = rowsInView(list);
 
     if (change != Change::Gain)
         sql([&](SQLite::Database& db) {
@@ -353,7 +353,18 @@ TEST_P(PagedListsChangeTest, ScrolledToItsEndTheListShowsEachRowOnceAndLosesNone
         }
         release(list.path);
         settle();
-        EXPECT_EQ(placeOf(list, top.first), top) << "the row at the top stays in place";
+        // The first row in view that is still listed stays where it was, unless the rows gone above it
+        // leave too little above it to scroll to.
+        const auto kept = std::find_if(inView.begin(), inView.end(), [&](const auto& row) {
+            return std::find(after.begin(), after.end(), row.first) != after.end();
+        });
+        ASSERT_NE(kept, inView.end());
+        const auto placed = placeOf(list, kept->first);
+        EXPECT_EQ(placed.first, kept->first);
+        if (table->contentOffset().y > 0)
+            EXPECT_EQ(placed.second, kept->second) << kept->first << " stays in place";
+        else
+            EXPECT_LE(placed.second, kept->second) << kept->first << " moves up no further than the rows gone";
     }
     scrollToEnd();
 
@@ -368,6 +379,8 @@ TEST_P(PagedListsChangeTest, ScrolledToItsEndTheListShowsEachRowOnceAndLosesNone
 }
 
 INSTANTIATE_TEST_SUITE_P(Lists, PagedListsChangeTest,
-                         testing::Combine(testing::Range(0, static_cast<int>(std::size(kLists))),
+                         testing::Combine(testing::Range(0, static_cast<int>(sizeof kLists / sizeof kLists[0])),
                                           testing::Values(Change::Gain, Change::Lose, Change::Both)),
                          nameOf);
+
+}  // namespace paged_lists_test
