@@ -68,8 +68,8 @@ class PagedListsChangeTest : public testing_support::ServiceScreenTest,
             for (int i = 0; i < kRows; ++i) {
                 const auto id = std::to_string(kLock + i);
                 // A Bluetooth-only lock among them gives the device list its gateway tab.
-                db.exec("INSERT INTO locks (lock_id, address, kind, owner) VALUES (" + id + ", '10.0.0." + id +
-                        "', " + (i == 0 ? "16" : "1") + ", 7)");
+                db.exec("INSERT INTO locks (lock_id, address, kind, owner) VALUES (" + id + ", '10.0.0." +
+                        id + "', " + (i == 0 ? "16" : "1") + ", 7)");
                 db.exec("INSERT INTO gateways (node_id, node_no, owner, info) VALUES (" + id + ", '10.9.0." +
                         id + "', 7, '{}')");
             }
@@ -96,14 +96,16 @@ class PagedListsChangeTest : public testing_support::ServiceScreenTest,
     void addRows(std::int64_t at, int number) {
         sql([&](SQLite::Database& db) {
             const auto when = std::to_string(at), lock = std::to_string(kLock), n = std::to_string(number);
-            db.exec("INSERT INTO unlock_records (lock_id, op_time, op_way, uploaded_by, created_time) VALUES (" +
-                    lock + ", " + when + ", 0, 7, " + when + ")");
-            db.exec("INSERT INTO push_messages (lock_id, type, msg, created_time) VALUES (" + lock + ", 1, 'm" + n +
-                    "', " + when + ")");
-            db.exec("INSERT INTO one_time_password_history (lock_id, pwd_no, user_id, user_name, user_mobile,"
-                    " op_time, valid_time_end) VALUES (" +
-                    lock + ", " + n + ", 7, 'u" + n + "', '1390000" + n + "', " + when + ", " +
-                    std::to_string(at + 120 * kMinute) + ")");
+            db.exec(
+                "INSERT INTO unlock_records (lock_id, op_time, op_way, uploaded_by, created_time) VALUES (" +
+                lock + ", " + when + ", 0, 7, " + when + ")");
+            db.exec("INSERT INTO push_messages (lock_id, type, msg, created_time) VALUES (" + lock +
+                    ", 1, 'm" + n + "', " + when + ")");
+            db.exec(
+                "INSERT INTO one_time_password_history (lock_id, pwd_no, user_id, user_name, user_mobile,"
+                " op_time, valid_time_end) VALUES (" +
+                lock + ", " + n + ", 7, 'u" + n + "', '1390000" + n + "', " + when + ", " +
+                std::to_string(at + 120 * kMinute) + ")");
         });
     }
     Keys serviceKeys(const char* query) {
@@ -236,10 +238,12 @@ const PagedList kLists[] = {
          return recordKeys(std::static_pointer_cast<HFRecordListViewCtr>(t.screen)->dataArray);
      },
      "SELECT created_time FROM push_messages WHERE lock_id = ?", gainNewerRows,
-     "DELETE FROM push_messages WHERE id IN (SELECT id FROM push_messages ORDER BY created_time DESC LIMIT ?)"},
+     "DELETE FROM push_messages WHERE id IN (SELECT id FROM push_messages ORDER BY created_time DESC LIMIT "
+     "?)"},
     {"one-time password history", "pwd/once_his_list.do",
      [](PagedListsChangeTest& t) {
-         return t.push(std::static_pointer_cast<HFOneTimePWViewCtr>(ScreenMakers::make("HFOneTimePWViewCtr")));
+         return t.push(
+             std::static_pointer_cast<HFOneTimePWViewCtr>(ScreenMakers::make("HFOneTimePWViewCtr")));
      },
      [](PagedListsChangeTest& t) {
          Keys keys;
@@ -252,7 +256,8 @@ const PagedList kLists[] = {
      " ORDER BY op_time DESC LIMIT ?)"},
     {"device list", "lock/list.do",
      [](PagedListsChangeTest& t) {
-         return t.push(std::static_pointer_cast<::HFLockerListViewCtr>(ScreenMakers::make("HFLockerListViewCtr")));
+         return t.push(
+             std::static_pointer_cast<::HFLockerListViewCtr>(ScreenMakers::make("HFLockerListViewCtr")));
      },
      [](PagedListsChangeTest& t) {
          return lockKeys(std::static_pointer_cast<::HFLockerListViewCtr>(t.screen)->lockGroups());
@@ -261,7 +266,8 @@ const PagedList kLists[] = {
      "DELETE FROM locks WHERE lock_id IN (SELECT lock_id FROM locks ORDER BY lock_id LIMIT ?)"},
     {"gateway list", "node/list.do",
      [](PagedListsChangeTest& t) {
-         auto list = std::static_pointer_cast<::HFLockerListViewCtr>(ScreenMakers::make("HFLockerListViewCtr"));
+         auto list =
+             std::static_pointer_cast<::HFLockerListViewCtr>(ScreenMakers::make("HFLockerListViewCtr"));
          auto table = t.push(list);
          EXPECT_TRUE(t.ui.tap("网关列表")) << t.ui.error();
          t.settle();
@@ -291,8 +297,8 @@ const PagedList kLists[] = {
      "DELETE FROM locks WHERE lock_id IN (SELECT lock_id FROM locks ORDER BY lock_id LIMIT ?)"},
     {"lock search", "lock/list.do",
      [](PagedListsChangeTest& t) {
-         auto search =
-             std::static_pointer_cast<HFLockSearchViewController>(ScreenMakers::make("HFLockSearchViewController"));
+         auto search = std::static_pointer_cast<HFLockSearchViewController>(
+             ScreenMakers::make("HFLockSearchViewController"));
          auto table = t.push(search);
          EXPECT_TRUE(t.ui.type("searchBarTf", "10.0.0.")) << t.ui.error();
          t.ui.wait(0.5);
@@ -300,7 +306,8 @@ const PagedList kLists[] = {
          return table;
      },
      [](PagedListsChangeTest& t) {
-         return idsOf(std::static_pointer_cast<HFLockSearchViewController>(t.screen)->searchResultDataArray());
+         return idsOf(
+             std::static_pointer_cast<HFLockSearchViewController>(t.screen)->searchResultDataArray());
      },
      "SELECT lock_id FROM locks WHERE owner = 7", gainLocks,
      "DELETE FROM locks WHERE lock_id IN (SELECT lock_id FROM locks ORDER BY lock_id LIMIT ?)"},
@@ -364,7 +371,8 @@ TEST_P(PagedListsChangeTest, ScrolledToItsEndTheListShowsEachRowOnceAndLosesNone
         if (table->contentOffset().y > 0)
             EXPECT_EQ(placed.second, kept->second) << kept->first << " stays in place";
         else
-            EXPECT_LE(placed.second, kept->second) << kept->first << " moves up no further than the rows gone";
+            EXPECT_LE(placed.second, kept->second)
+                << kept->first << " moves up no further than the rows gone";
     }
     scrollToEnd();
 
@@ -379,7 +387,8 @@ TEST_P(PagedListsChangeTest, ScrolledToItsEndTheListShowsEachRowOnceAndLosesNone
 }
 
 INSTANTIATE_TEST_SUITE_P(Lists, PagedListsChangeTest,
-                         testing::Combine(testing::Range(0, static_cast<int>(sizeof kLists / sizeof kLists[0])),
+                         testing::Combine(testing::Range(0,
+                                                         static_cast<int>(sizeof kLists / sizeof kLists[0])),
                                           testing::Values(Change::Gain, Change::Lose, Change::Both)),
                          nameOf);
 
