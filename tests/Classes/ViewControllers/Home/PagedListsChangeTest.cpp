@@ -368,11 +368,12 @@ TEST_P(PagedListsChangeTest, ScrolledToItsEndTheListShowsEachRowOnceAndLosesNone
         ASSERT_NE(kept, inView.end());
         const auto placed = placeOf(list, kept->first);
         EXPECT_EQ(placed.first, kept->first);
-        if (table->contentOffset().y > 0)
+        if (table->contentOffset().y > 0) {
             EXPECT_EQ(placed.second, kept->second) << kept->first << " stays in place";
-        else
+        } else {
             EXPECT_LE(placed.second, kept->second)
                 << kept->first << " moves up no further than the rows gone";
+        }
     }
     scrollToEnd();
 
@@ -381,9 +382,39 @@ TEST_P(PagedListsChangeTest, ScrolledToItsEndTheListShowsEachRowOnceAndLosesNone
     for (const auto& key : shown) ++times[key];
     for (const auto& [key, count] : times) EXPECT_EQ(count, 1) << key << " listed " << count << " times";
     const std::set<std::string> shownSet(shown.begin(), shown.end());
-    for (const auto& key : before)
-        if (std::find(after.begin(), after.end(), key) != after.end())
+    for (const auto& key : before) {
+        if (std::find(after.begin(), after.end(), key) != after.end()) {
             EXPECT_TRUE(shownSet.count(key)) << key << " never listed";
+        }
+    }
+}
+
+// A reading of the pages again that fails leaves the list as it was, and the next load-more reads them
+// again.
+TEST_F(PagedListsChangeTest, AFailedReadingAgainKeepsTheListUntilTheNextLoadMore) {
+    const auto& list = kLists[0];
+    ASSERT_TRUE(list.open(*this));
+    const auto firstPage = list.shown(*this);
+    sql([&](SQLite::Database& db) {
+        SQLite::Statement drop(db, list.deleteFirst);
+        drop.bind(1, 3);
+        drop.exec();
+    });
+    hold(list.path);
+    table->refreshControl(RefreshControl::Edge::Bottom)->beginRefreshing();
+    ui.settle();
+    ASSERT_EQ(held[list.path].size(), 1u);
+    releaseOne(list.path, 0);  // the next page, whose total fell
+    ui.settle();
+    ASSERT_EQ(held[list.path].size(), 1u) << "page 1 is read again";
+    release(list.path, lockservice::Json());  // the transfer fails
+    settle();
+    EXPECT_EQ(list.shown(*this), firstPage);
+
+    scrollToEnd();
+    auto after = serviceKeys(list.serviceKeys);
+    std::sort(after.rbegin(), after.rend());
+    EXPECT_EQ(list.shown(*this), after) << "each record once, newest first, none deleted";
 }
 
 INSTANTIATE_TEST_SUITE_P(Lists, PagedListsChangeTest,
