@@ -73,7 +73,9 @@ Edge battery(const char* value, const char* where, const char* address, std::uin
                     if (device->ipString() == address) {
                         device->engine().state().battery = level;
                         device->refresh();
+                        return;
                     }
+                throw std::logic_error(std::string("the world has no lock at ") + address);
             }};
 }
 
