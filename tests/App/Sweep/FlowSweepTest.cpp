@@ -27,6 +27,7 @@
 #include "Platform/Foundation/Environment.h"
 #include "Platform/UIKit/Controls.h"
 #include "tests/App/Sweep/Sweep.h"
+#include "tests/App/Sweep/SweepEdges.h"
 #include "tests/App/Sweep/SweepJudge.h"
 #include "tests/App/Sweep/SweepSecrets.h"
 #include "tests/App/Sweep/SweepTruth.h"
@@ -302,7 +303,7 @@ TEST_P(FlowSweepTest, ShowsNothingOfOneLockOnAnother) {
                         << " of its start's lines\n" << session->dump();
     EXPECT_EQ(after, alone) << change->b << "'s start went otherwise after " << change->a << "'s";
     for (const auto& text : onlyA)
-        EXPECT_EQ(second->find(text), std::string::npos)
+        EXPECT_FALSE(showsValue(*second, text))
             << change->b << "'s screen shows " << change->a << "'s " << text << "\n" << *second;
     // The same but for the numbers (times, counts) that the virtual clock moved on.
     const auto shape = [](const std::string& dump) {
@@ -326,13 +327,13 @@ TEST_P(FlowSweepTest, ShowsNothingOfOneLockOnAnother) {
     const auto againA = onA(failed);
     ASSERT_TRUE(failed.empty()) << failed << "\n" << session->dump();
     for (const auto& text : a)
-        if (ownA.find(text) != std::string::npos) {
-            EXPECT_NE(againA.find(text), std::string::npos)
+        if (showsValue(ownA, text)) {
+            EXPECT_TRUE(showsValue(againA, text))
                 << change->a << "'s screen no longer shows its " << text << "\n" << againA;
         }
     for (const auto& text : onlyB)
-        if (ownA.find(text) == std::string::npos) {
-            EXPECT_EQ(againA.find(text), std::string::npos)
+        if (!showsValue(ownA, text)) {
+            EXPECT_FALSE(showsValue(againA, text))
                 << change->a << "'s screen shows " << change->b << "'s " << text << "\n" << againA;
         }
     if (std::getenv("LOCKAPP_SWEEP_SHOW"))
@@ -645,6 +646,19 @@ TEST_F(SweepTablesTest, EveryRowOfChangesNamesAFlowOnce) {
         EXPECT_TRUE(std::any_of(kFlows.begin(), kFlows.end(), isNamed) ||
                     std::any_of(kTypedOnly.begin(), kTypedOnly.end(), isNamed))
             << row.flow << " is no flow";
+    }
+}
+
+// An edge's flows are those whose checks judge it: one misnamed would leave it judged nowhere.
+TEST_F(SweepTablesTest, EveryEdgeNamesFlowsThatAre) {
+    for (const auto& edge : kEdges) {
+        EXPECT_FALSE(edge.flows.empty()) << edge.value << " is read by no flow";
+        for (const char* name : edge.flows) {
+            const auto isNamed = [&](const Flow& flow) { return flow.name == std::string(name); };
+            EXPECT_TRUE(std::any_of(kFlows.begin(), kFlows.end(), isNamed) ||
+                        std::any_of(kTypedOnly.begin(), kTypedOnly.end(), isNamed))
+                << edge.value << " is read by " << name << ", which is no flow";
+        }
     }
 }
 

@@ -217,6 +217,38 @@ TEST_F(DoorCardScreenTest, AFailedRunShowsItsDialogAndStaysAndASuccessPostsAndCl
     EXPECT_EQ(log.find(std::to_string(kCard)), std::string::npos) << log;
 }
 
+// A card number is the lock's 32 bits, unsigned: each read at the edges of a signed and an unsigned
+// number is registered and kept on both sides as the lock read it, never as a negative number the
+// service refuses.
+TEST_F(DoorCardScreenTest, ACardReadAtTheEdgeOfItsNumberIsRegisteredAsTheLockReadIt) {
+    const auto serviceNumbers = [this] {
+        return service.withDatabase([](SQLite::Database& db) {
+            std::vector<std::int64_t> out;
+            SQLite::Statement q(db, "SELECT card_num FROM cards WHERE lock_id = 3 ORDER BY id");
+            while (q.executeStep()) out.push_back(q.getColumn(0).getInt64());
+            return out;
+        });
+    };
+    std::vector<std::int64_t> registered;
+    for (const std::uint32_t card : {0x7FFFFFFFu, 0x80000000u, 3000000000u, 0xFFFFFFFFu}) {
+        SCOPED_TRACE(card);
+        lock->engine().presentCard(card);
+        open();
+        ASSERT_TRUE(askForName()) << ui.dump();
+        ASSERT_TRUE(ui.tap("确定")) << ui.error();
+        ASSERT_TRUE(ui.waitUntil([&] { return nav->topViewController() != screen || !ui.alertText().empty(); },
+                                 30))
+            << ui.dump();
+        EXPECT_TRUE(ui.alertText().empty()) << ui.alertText();
+        while (ui.pressAlert("确定")) {
+        }
+        registered.push_back(card);
+        EXPECT_EQ(serviceNumbers(), registered);
+        EXPECT_EQ(lock->engine().state().cards.count(card), 1u);
+    }
+    EXPECT_EQ(told, 4);
+}
+
 // The lock's refusal of the add-card command is told with its own text when it has one; the lock is
 // not asked for a card and nothing is registered.
 TEST_F(DoorCardScreenTest, ARefusedAddCardCommandIsToldWithTheLocksReason) {
