@@ -26,6 +26,7 @@
 #include "Platform/UIKit/TableView.h"
 #include "Protocol/BleCodes.h"
 #include "Utils/Base64.h"
+#include "tests/App/Sweep/SweepRoles.h"
 #include "tests/support/ServiceTestSupport.h"
 
 namespace sweep {
@@ -315,6 +316,7 @@ void amendWorld(nlohmann::json& seed, std::int64_t nowMillis) {
         // One in a network state this phone does not know, which its row shows no image of.
         if (i == 2) locks.back()["comu_status"] = "9";
     }
+    addRoleHolders(seed, nowMillis);
 }
 
 std::map<std::string, std::string> othersHeld(const Truth& truth, const std::string& address,
