@@ -382,18 +382,8 @@ void addRoleHolders(nlohmann::json& seed, std::int64_t nowMillis) {
 namespace {
 
 // The world of a role or a role's flow, signed in as its account.
-class RoleSweep : public Judge, public ::testing::WithParamInterface<Flow> {
+class RoleSweep : public FlowWorldTest {
   protected:
-    void SetUp() override {
-        LockAppTest::SetUp();
-        startWorld();
-    }
-    void TearDown() override {
-        endWorld();
-        LockAppTest::TearDown();
-    }
-    const Flow& flow() const override { return GetParam(); }
-
     const RoleHolder& holder() const {
         return *std::find_if(std::begin(kHolders), std::end(kHolders),
                              [&](const RoleHolder& h) { return h.rights == std::string(flow().name); });
@@ -556,6 +546,7 @@ TEST_P(RoleFlows, DoesWhatItsOwnerDoes) {
     for (const auto& b : othersChanged(othersBefore)) ADD_FAILURE() << flow().name << ": " << b.kind << ": " << b.detail;
     EXPECT_NE(effectNow(), before) << flow().name << " changed nothing it names" << all;
     EXPECT_FALSE(busy()) << "a busy indicator or pop-up stays\n" << session->dump();
+    if (std::getenv("LOCKAPP_SWEEP_SHOW")) std::printf("%s\n    shown:%s\n", flow().name, all.c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(Roles, RoleFlows, ::testing::ValuesIn(roleFlows()),
