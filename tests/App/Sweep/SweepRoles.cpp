@@ -301,7 +301,7 @@ std::vector<Flow> rightsFlows() {
     std::vector<Flow> flows;
     for (const auto& holder : kHolders)
         flows.push_back({.name = holder.rights, .to = {}, .act = {}, .success = nullptr,
-                         .device = kept(address(holder.networkedLock)), .account = holder.account,
+                         .device = kept(address(holder.networkedLock)), .effect = {}, .account = holder.account,
                          .seed = giveRoleKeys});
     return flows;
 }
