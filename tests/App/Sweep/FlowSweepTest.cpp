@@ -49,18 +49,7 @@ using namespace sweep;
 const testing_support::ScopedTimeZone kPhoneZone(kPhoneZoneName);
 
 // A flow's world, its runs and their judge (SweepWorld.h, SweepRuns.h, SweepJudge.h), for each flow.
-class FlowSweepTest : public Judge, public ::testing::WithParamInterface<Flow> {
-  protected:
-    void SetUp() override {
-        LockAppTest::SetUp();
-        startWorld();
-    }
-    void TearDown() override {
-        endWorld();
-        LockAppTest::TearDown();
-    }
-    const Flow& flow() const override { return GetParam(); }
-};
+class FlowSweepTest : public FlowWorldTest {};
 
 TEST_P(FlowSweepTest, DoesWhatItShowsAndEndsOnceUnderEveryFaultAtEveryStep) {
     std::string failed;

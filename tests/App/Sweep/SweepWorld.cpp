@@ -27,6 +27,7 @@
 #include "Protocol/BleCodes.h"
 #include "Utils/Base64.h"
 #include "tests/App/Sweep/SweepEdges.h"
+#include "tests/App/Sweep/SweepRoles.h"
 #include "tests/support/ServiceTestSupport.h"
 
 namespace sweep {
@@ -317,6 +318,7 @@ void amendWorld(nlohmann::json& seed, std::int64_t nowMillis) {
         if (i == 2) locks.back()["comu_status"] = "9";
     }
     amendEdges(seed);
+    addRoleHolders(seed, nowMillis);
 }
 
 std::map<std::string, std::string> othersHeld(const Truth& truth, const std::string& address,
