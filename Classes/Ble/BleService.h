@@ -31,6 +31,10 @@ class BleService : public BleCoreServiceDelegate, public platform::SharedSelf<Bl
     using Owner = const void*;
 
     static constexpr double kCloseWait = 5;
+    // How long a check waits for a new central's first report of the adapter's state: a phone's central
+    // reports within a few hundred milliseconds of its making, so one silent for a second has failed and
+    // is told as unknown.
+    static constexpr double kFirstStateWait = 1;
 
     static std::shared_ptr<BleService> sharedInstance();
     static std::shared_ptr<BleService> create();
