@@ -728,9 +728,9 @@ const std::vector<Expected> kExpected = {
     {{"unlock on the lock's home screen"}, "pwd/del_list.do", {{F::Refused, "KX9001"}},
      "a failure showed before the success"},
     // --- unlock on the older unlock screen
-    // With Bluetooth off the older unlock screen tells it, fails and closes; the lock management screen under it
-    // opens it again, which tells of Bluetooth once more (a state not settled yet it tells not at all).
-    {{"unlock on the older unlock screen"}, "10.1.2.5", {F::BluetoothOff},
+    // Without Bluetooth the older unlock screen tells it, fails and closes; the lock management screen under it
+    // opens it again, which tells of Bluetooth once more.
+    {{"unlock on the older unlock screen"}, "10.1.2.5", {F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting},
      "3 alerts for one fault"},
     // After the opening the screen it returns to reads again (the older list, the pending deletions), and tells
     // its own failure.
