@@ -158,20 +158,16 @@ Held passwordHolders(const Truth& truth, const Flow& flow, const OffersRead&) {
                  flow.device);
 }
 
-// A member's or a card's details: a card's remark, else its name; a member's remark, else his name,
-// else his number.
-Held detailNames(const Truth& truth, const Flow& flow, const OffersRead& read) {
-    auto held = one(asSet(serviceColumn(
-        truth,
-        "SELECT COALESCE(NULLIF(remark_name, ''), name) FROM cards JOIN locks USING (lock_id) WHERE address "
-        "= ?"
-        " UNION SELECT COALESCE(NULLIF(m.remark_user_name, ''), NULLIF(u.name, ''), u.mobile) FROM "
-        "lock_members m"
-        " JOIN locks l USING (lock_id) JOIN users u ON u.user_id = m.user_id WHERE l.address = ?"
-        " AND m.user_id <> l.owner",
-        flow.device)));
-    (void)read;
-    return held;
+// A member's or a card's details: a member by his number, which they show, with his remark, else his
+// name, else his number; a card, by nothing they show, with its remark, else its name.
+Held detailNames(const Truth& truth, const Flow& flow, const OffersRead&) {
+    return keyed(truth,
+                 "SELECT '' || char(9) || COALESCE(NULLIF(remark_name, ''), name) FROM cards JOIN locks"
+                 " USING (lock_id) WHERE address = ?1 UNION SELECT u.mobile || char(9) ||"
+                 " COALESCE(NULLIF(m.remark_user_name, ''), NULLIF(u.name, ''), u.mobile) FROM lock_members m"
+                 " JOIN locks l USING (lock_id) JOIN users u ON u.user_id = m.user_id WHERE l.address = ?1"
+                 " AND m.user_id <> l.owner",
+                 flow.device);
 }
 
 // The remarks of the holders of the flow's lock, and the caption a holder without one is shown by.
@@ -187,12 +183,9 @@ Held holderRemarks(const Truth& truth, const Flow& flow, const OffersRead&) {
 // A gateway of the account by its number, with its name or its place.
 Held gatewayField(const Truth& truth, const Flow& flow, const char* field) {
     Held held;
-    for (const auto& row :
-         serviceColumn(truth,
-                       std::string("SELECT g.node_no || char(9) || IFNULL(json_extract(g.info, '$.") + field +
-                           "'), '') FROM gateways g JOIN users u ON u.user_id = g.owner"
-                           " WHERE u.account = ?",
-                       flow.account.mobile)) {
+    const auto sql = std::string("SELECT g.node_no || char(9) || IFNULL(json_extract(g.info, '$.") + field +
+                     "'), '') FROM gateways g JOIN users u ON u.user_id = g.owner WHERE u.account = ?";
+    for (const auto& row : serviceColumn(truth, sql, flow.account.mobile)) {
         const auto tab = row.find('\t');
         held[row.substr(0, tab)].insert(row.substr(tab + 1));
     }
@@ -369,8 +362,12 @@ std::set<std::string> textsOnShow() {
     std::set<std::string> texts;
     for (const auto& window : platform::ui::Application::shared().windows()) {
         const auto dump = platform::ui::dumpView(window);
-        for (std::sregex_iterator it(dump.begin(), dump.end(), kShown), end; it != end; ++it)
-            texts.insert((*it)[1].matched ? (*it)[1].str() : (*it)[2].str());
+        for (std::sregex_iterator it(dump.begin(), dump.end(), kShown), end; it != end; ++it) {
+            auto text = (*it)[1].matched ? (*it)[1].str() : (*it)[2].str();
+            // A label may pad its text ("  13900139001").
+            const auto from = text.find_first_not_of(' '), to = text.find_last_not_of(' ');
+            texts.insert(from == std::string::npos ? std::string() : text.substr(from, to - from + 1));
+        }
     }
     return texts;
 }
@@ -429,7 +426,9 @@ std::optional<Break> judgeField(const FieldOffer& row, const std::string& offer,
             thing = key;
             expected = values;
         }
-    if (thing.empty())
+    if (std::getenv("LOCKAPP_SWEEP_SHOW") && !thing.empty()) std::printf("    held for %s\n", thing.c_str());
+    if (thing.empty() && held.count("")) expected = held.at("");
+    if (thing.empty() && !held.count(""))
         for (const auto& [key, values] : held) expected.insert(values.begin(), values.end());
     if (expected.empty() || expected.count(offer)) return std::nullopt;
     return Break{"a screen prefilled a value otherwise than held",
