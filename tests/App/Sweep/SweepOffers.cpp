@@ -612,9 +612,10 @@ void seedLockPlaced(DemoEnvironment& demo) {
         lock.bind(1, DemoEnvironment::kLockAddress);
         if (!lock.executeStep()) return;
         const auto id = lock.getColumn(0).getInt64();
-        SQLite::Statement placed(db,
-                                 "INSERT INTO lock_profiles (lock_id, info) VALUES (?, json_object('address', ?))"
-                                 " ON CONFLICT (lock_id) DO UPDATE SET info = json_set(info, '$.address', ?)");
+        SQLite::Statement placed(
+            db,
+            "INSERT INTO lock_profiles (lock_id, info) VALUES (?, json_object('address', ?))"
+            " ON CONFLICT (lock_id) DO UPDATE SET info = json_set(info, '$.address', ?)");
         placed.bind(1, id);
         placed.bind(2, "文一路 1 号");
         placed.bind(3, "文一路 1 号");
