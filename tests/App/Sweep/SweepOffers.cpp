@@ -16,6 +16,7 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include "App/DemoEnvironment.h"
+#include "App/TerminalCommand.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Classes/ViewControllers/Account/HFChangeUserNameViewController.h"
 #include "Classes/Views/CustomSegmentControl.h"
@@ -471,10 +472,18 @@ std::optional<platform::Micros> promisedEnd(const std::string& label, platform::
     return platform::date::fromComponents(fields);
 }
 
+// What the line taps, as the terminal reads it; none for a line that taps nothing.
+std::optional<std::string> tappedIn(const std::string& line) {
+    const auto parsed = parseTerminalCommand(line).command;
+    if (!parsed || parsed->kind != TerminalCommand::Kind::Tap) return std::nullopt;
+    return parsed->target;
+}
+
 // The label of the preset the line taps on the row's form; none when it taps none.
 std::optional<std::string> presetTapped(const PresetOffer& row, const std::string& line) {
-    if (line.rfind("tap ", 0) != 0) return std::nullopt;
-    const auto target = line.substr(4);
+    const auto tapped = tappedIn(line);
+    if (!tapped) return std::nullopt;
+    const auto& target = *tapped;
     for (const auto& [button, label] : row.buttons)
         if (target == button || target == label) return std::string(label);
     if (row.segment)
@@ -503,8 +512,9 @@ std::optional<std::string> presetPicked(const PresetOffer& row) {
 
 // Whether the line picks on one of the form's four buttons (a day or a time of the user's own).
 bool picksOnForm(const PresetOffer& row, const std::string& line) {
+    const auto tapped = tappedIn(line);
     for (const auto* button : {row.startDay, row.startTime, row.endDay, row.endTime})
-        if (line == std::string("tap ") + button) return true;
+        if (tapped == button) return true;
     return false;
 }
 
@@ -585,7 +595,7 @@ std::vector<Break> offeredOtherwise(const Truth& truth, const Flow& flow, const 
         if (picksOnForm(row, line)) read.presetFilled.erase(row.name);
         if (const auto tapped = presetTapped(row, line)) read.presetFilled[row.name] = *tapped;
     }
-    if (line.rfind("tap ", 0) == 0) read.lastTapped = line.substr(4);
+    if (const auto tapped = tappedIn(line)) read.lastTapped = *tapped;
     return broken;
 }
 
