@@ -825,6 +825,7 @@ TEST_F(SweepTablesTest, EveryVariantNamesASweptFlowAndANameOfItsOwn) {
 class TypingTest : public FlowSweepTest {
   protected:
     using Inputs = std::map<std::string, const Input*>;
+    bool offersJudged = false;
 
     const Typing& typing() const {
         return *std::find_if(kTypings.begin(), kTypings.end(),
@@ -960,6 +961,9 @@ class TypingTest : public FlowSweepTest {
         const auto from = announcements.size();
         const double firstTouch = now();
         std::map<std::string, std::string> keptText;
+        // What the screens offer is judged once, before the first run's typing replaces it.
+        if (!offersJudged) offersRead.emplace();
+        offersJudged = true;
         for (const auto& line : typedAct(inputs)) {
             if (!run(Lines{line}, failed)) {
                 const auto typed = typedIn(line);
@@ -971,6 +975,7 @@ class TypingTest : public FlowSweepTest {
                     run(Lines{"alert 确定"}, failed);
             }
         }
+        offersRead.reset();
         drain(firstTouch);
         const auto shown = whatWasShown(from, announcements.size());
         std::vector<Break> broken;

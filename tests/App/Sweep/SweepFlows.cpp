@@ -13,6 +13,7 @@
 #include "Platform/Foundation/Date.h"
 #include "tests/App/Sweep/Sweep.h"
 #include "tests/App/Sweep/SweepEdges.h"
+#include "tests/App/Sweep/SweepOffers.h"
 #include "tests/App/Sweep/SweepScreens.h"
 #include "tests/App/Sweep/SweepTruth.h"
 
@@ -438,7 +439,8 @@ const std::vector<Flow> kFlows = {
      .effect = {lockCards(D::kLockAddress), serviceCards(D::kLockAddress)},
      .floor = 10,
      // The name's pop-up, by its field: its cancel adds no card.
-     .along = {"renameTF"}},
+     .along = {"renameTF"},
+     .seed = seedCardsNamedAhead},
     {.name = "delete a door card",
      .to = {"tap 前门", "wait-for 主页", "tap 管理", "wait-for 李四", "scroll 保洁卡", "tap 保洁卡", "wait-for 门卡详情"},
      .act = {"tap 删除门卡", "wait-for 删除门卡，要求手机距离门锁2米之内", "alert 确定", "wait-for 删除门卡成功", "alert 确定"},
@@ -517,14 +519,16 @@ const std::vector<Flow> kFlows = {
          return Lines{"tap " + nameListed(kDemoUser, D::kLockAddress)(truth), "wait-for 主页", "tap 设置",
                       "wait-for 门锁设置"};
      }},
-    // The lock's address: a region picked on the sheet and the street typed.
+    // The lock's address: a region picked on the sheet and the street typed over the one it holds.
     {.name = "set a lock's address",
      .to = {"tap 前门", "wait-for 主页", "tap 设置", "wait-for 门锁设置", "scroll 门锁地址", "tap 门锁地址",
             "wait-for locationBtn"},
      .act = {"tap locationBtn", "choose 浙江省", "choose 杭州市", "choose 西湖区", "tap 确定",
-             "type addressTextField 文三路 9 号", "tap saveButton", "wait-for 修改成功", "alert 确定"},
+             "clear addressTextField", "type addressTextField 文三路 9 号", "tap saveButton", "wait-for 修改成功",
+             "alert 确定"},
      .success = "修改成功", .device = D::kLockAddress,
-     .effect = {serviceRows("the lock's address", kLockPlaced, D::kLockAddress)}},
+     .effect = {serviceRows("the lock's address", kLockPlaced, D::kLockAddress)},
+     .seed = seedLockPlaced},
     {.name = "calibrate a networked lock's clock from its settings",
      .to = {"tap 前门", "wait-for 主页", "tap 设置", "wait-for 门锁设置", "scroll 校准时间", "tap 校准时间",
             "wait-for 当前时间"},
