@@ -19,8 +19,20 @@ void HFAddressViewController::viewDidLoad() {
         {frame.x(), frame.y(), frame.width(), kHeaderHeight + 2 * kRowHeight + kFooterHeight});
     editing.readStored();
     makeSheet();
-    addData();
     createButton();
+    if (!LockAddressEditing::mustRead()) return showAddress();
+    // No rows and no save until this lock's address is read.
+    saveButton->setEnabled(false);
+    editing.readAddress(*this, [weak = weakAs<HFAddressViewController>()](bool held) {
+        auto self = weak.lock();
+        if (!self || !held) return;
+        self->saveButton->setEnabled(true);
+        self->showAddress();
+    });
+}
+
+void HFAddressViewController::showAddress() {
+    addData();
     editing.wheel->getALlDBData(editing.regionCode);
 }
 
@@ -139,6 +151,7 @@ void HFAddressViewController::textFieldDidBeginEditing(TextField& field) {
 // --- Saving
 
 void HFAddressViewController::saveAction(Control&) {
+    if (!addressTextField) return;  // nothing read to save onto
     addressTextField->endEditing(true);
     if (!SaveUserDataHelp::readUserText("token") ||
         SaveUserDataHelp::readUserText("lock_id").value_or("").empty()) {

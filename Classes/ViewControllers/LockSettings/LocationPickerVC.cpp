@@ -39,6 +39,20 @@ void LocationPickerVC::viewDidLoad() {
         setTitle(kTitle);
         createLeftNavBarButton("HF_back_button_icon", "");
     }
+    // Without the device or the user its save is refused ("输入有误"), and nothing needs reading.
+    const bool saves = !locationStoredText("uniqueIdentification").empty() && !locationStoredText("userId").empty();
+    if (!saves || !LockAddressEditing::mustRead()) return showAddress();
+    // No rows and no save until this lock's address is read.
+    saveButton->setEnabled(false);
+    editing.readAddress(*this, [weak = weakAs<LocationPickerVC>()](bool held) {
+        auto self = weak.lock();
+        if (!self || !held) return;
+        self->saveButton->setEnabled(true);
+        self->showAddress();
+    });
+}
+
+void LocationPickerVC::showAddress() {
     addData();
     editing.wheel->getALlDBData(editing.regionCode);
 }
@@ -185,6 +199,7 @@ void LocationPickerVC::leftBarAction(Control&) {
 // --- Saving
 
 void LocationPickerVC::saveAction(Control&) {
+    if (!addressTextField) return;  // nothing read to save onto
     editing.hideSheet();
     addressTextField->endEditing(true);
     if (locationStoredText("lock_id").empty() || locationStoredText("uniqueIdentification").empty() ||
