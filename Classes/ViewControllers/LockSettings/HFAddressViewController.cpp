@@ -20,20 +20,9 @@ void HFAddressViewController::viewDidLoad() {
     editing.readStored();
     makeSheet();
     createButton();
-    if (!LockAddressEditing::mustRead()) return showAddress();
-    // No rows and no save until this lock's address is read.
-    saveButton->setEnabled(false);
-    editing.readAddress(*this, [weak = weakAs<HFAddressViewController>()](bool held) {
-        auto self = weak.lock();
-        if (!self || !held) return;
-        self->saveButton->setEnabled(true);
-        self->showAddress();
+    editing.showOnceHeld(*this, saveButton, true, [weak = weakAs<HFAddressViewController>()] {
+        if (auto self = weak.lock()) self->addData();
     });
-}
-
-void HFAddressViewController::showAddress() {
-    addData();
-    editing.wheel->getALlDBData(editing.regionCode);
 }
 
 void HFAddressViewController::makeSheet() {

@@ -30,8 +30,6 @@ class HFAddressViewController : public HFMemberDetailFormViewController {
     LockAddressEditing editing;
 
     void viewDidLoad() override;
-    // The rows and the wheel from the address held.
-    void showAddress();
     void showMyPicker(platform::ui::Control& sender);
     void hideMyPicker() { editing.hideSheet(); }
     void trueAtion(platform::ui::Control& sender);

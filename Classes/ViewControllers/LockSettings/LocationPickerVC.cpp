@@ -40,21 +40,11 @@ void LocationPickerVC::viewDidLoad() {
         createLeftNavBarButton("HF_back_button_icon", "");
     }
     // Without the device or the user its save is refused ("输入有误"), and nothing needs reading.
-    const bool saves = !locationStoredText("uniqueIdentification").empty() && !locationStoredText("userId").empty();
-    if (!saves || !LockAddressEditing::mustRead()) return showAddress();
-    // No rows and no save until this lock's address is read.
-    saveButton->setEnabled(false);
-    editing.readAddress(*this, [weak = weakAs<LocationPickerVC>()](bool held) {
-        auto self = weak.lock();
-        if (!self || !held) return;
-        self->saveButton->setEnabled(true);
-        self->showAddress();
+    const bool saves =
+        !locationStoredText("uniqueIdentification").empty() && !locationStoredText("userId").empty();
+    editing.showOnceHeld(*this, saveButton, saves, [weak = weakAs<LocationPickerVC>()] {
+        if (auto self = weak.lock()) self->addData();
     });
-}
-
-void LocationPickerVC::showAddress() {
-    addData();
-    editing.wheel->getALlDBData(editing.regionCode);
 }
 
 void LocationPickerVC::createViews() {

@@ -40,8 +40,6 @@ class LocationPickerVC : public BaseViewController,
     LockAddressEditing editing;
 
     void viewDidLoad() override;
-    // The rows and the wheel from the address held.
-    void showAddress();
     void showMyPicker(platform::ui::Control& sender);
     void cancel(platform::ui::Control& sender);
     void ensure(platform::ui::Control& sender);
@@ -52,7 +50,7 @@ class LocationPickerVC : public BaseViewController,
 
     // --- Table.
     int numberOfSections(platform::ui::TableView&) override { return 2; }
-    // No rows until the address is held (showAddress).
+    // No rows until the address is held (LockAddressEditing::showOnceHeld).
     int numberOfRows(platform::ui::TableView&, int section) override {
         return !locationBtn ? 0 : section == 0 ? 1 : 2;
     }

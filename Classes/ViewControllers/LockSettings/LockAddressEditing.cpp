@@ -55,6 +55,22 @@ void LockAddressEditing::readAddress(BaseViewController& screen, std::function<v
         });
 }
 
+void LockAddressEditing::showOnceHeld(BaseViewController& screen, const ControlPtr& save, bool mayRead,
+                                      std::function<void()> addRows) {
+    // The editor holds this, and the read's answer reaches nothing once the editor has gone.
+    auto show = [this, addRows = std::move(addRows)] {
+        if (addRows) addRows();
+        wheel->getALlDBData(regionCode);
+    };
+    if (!mayRead || !mustRead()) return show();
+    save->setEnabled(false);
+    readAddress(screen, [save = std::weak_ptr<Control>(save), show](bool held) {
+        if (!held) return;
+        if (auto button = save.lock()) button->setEnabled(true);
+        show();
+    });
+}
+
 void LockAddressEditing::makeWheel(const PickerViewPtr& picker, bool paletteRows,
                                    std::function<void(const RegionChoice&)> changed) {
     wheel = RegionWheel::create(picker);

@@ -11,10 +11,9 @@
 // lock's details itself and shows no rows, and takes no save, until that read has succeeded. A
 // failed read is told in the standard alert with the request's words.
 //
-//   if (LockAddressEditing::mustRead()) editing.readAddress(*this, [](bool held) { ... });
 //   editing.readStored();
 //   editing.makeWheel(picker, [weak](const RegionChoice& choice) { ...the region button... });
-//   editing.wheel->getALlDBData(editing.regionCode);
+//   editing.showOnceHeld(*this, saveButton, true, [weak] { ...the rows from what readStored took... });
 //   editing.send(*this, regionButtonTitle, detailText, [] { ...post... });
 
 #include <functional>
@@ -54,6 +53,11 @@ class LockAddressEditing {
     // address for it, then readStored; a failure (a reply without readable details too) goes to the
     // standard alert. `done` hears whether the address is now held.
     void readAddress(BaseViewController& screen, std::function<void(bool held)> done);
+    // The rows (`addRows`) and the wheel's preselection, at once when the address is held or `mayRead`
+    // is false (the editor's save is refused anyway); else once readAddress has read it, `save` off
+    // until then.
+    void showOnceHeld(BaseViewController& screen, const platform::ui::ControlPtr& save, bool mayRead,
+                      std::function<void()> addRows);
     // The wheel on the picker, turned city column first; `changed` hears the region at every turn
     // once `regionCode` has taken its code.
     void makeWheel(const platform::ui::PickerViewPtr& picker, bool paletteRows,
