@@ -28,6 +28,8 @@
 #include "Platform/UIKit/TableView.h"
 #include "Protocol/BleCodes.h"
 #include "Utils/Base64.h"
+#include "tests/App/Sweep/SweepEdges.h"
+#include "tests/App/Sweep/SweepRoles.h"
 #include "tests/support/ServiceTestSupport.h"
 
 namespace sweep {
@@ -317,6 +319,8 @@ void amendWorld(nlohmann::json& seed, std::int64_t nowMillis) {
         // One in a network state this phone does not know, which its row shows no image of.
         if (i == 2) locks.back()["comu_status"] = "9";
     }
+    amendEdges(seed);
+    addRoleHolders(seed, nowMillis);
 }
 
 std::map<std::string, std::string> othersHeld(const Truth& truth, const std::string& address,
@@ -470,6 +474,8 @@ void World::startDemo(bool deviceUnseen) {
             SQLite::Database file(seeded.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
             SQLite::Backup(file, db).executeStep();
         });
+    // After the copy: each world moves its own ids past their edges, once.
+    holdEdges(*demo);
     // The demo's locks come listed without the keys their binds would have left with the service.
     demo->service()->withDatabase([&](SQLite::Database& db) {
         for (const auto& lock : devices()) {
