@@ -112,12 +112,15 @@ endfunction()
 set(LOCKAPP_TEST_PCH <gtest/gtest.h> <gmock/gmock.h> <chrono> <filesystem>
     ${CMAKE_SOURCE_DIR}/tests/support/LockAppTest.h ${CMAKE_SOURCE_DIR}/Platform/Foundation/RunLoop.h)
 
-# lockapp_test(NAME [DEPS lib...] [TIMEOUT seconds] [SHARDS n] [ENVIRONMENT VAR=value...]): a
-# GoogleTest program of every .cpp in the current folder, run by ctest as one test, or with SHARDS as
+# lockapp_test(NAME [OPTIMISED] [DEPS lib...] [TIMEOUT seconds] [SHARDS n] [ENVIRONMENT VAR=value...]):
+# a GoogleTest program of every .cpp in the current folder, run by ctest as one test, or with SHARDS as
 # n tests NAME/1..NAME/n that each run their share of its cases, side by side under ctest -j. Tests get
-# a fresh home and the virtual clock from tests/support.
+# a fresh home and the virtual clock from tests/support. The program's own units compile unoptimised
+# (the libraries it tests keep the build's level): most of a test's time is spent in the libraries,
+# and at -O1 under the sanitizers a test unit costs nearly three times as much to compile. OPTIMISED
+# keeps the build's level for a program whose own code does much of the work (the flow sweep's judge).
 function(lockapp_test name)
-  cmake_parse_arguments(ARG "" "TIMEOUT;SHARDS" "DEPS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "OPTIMISED" "TIMEOUT;SHARDS" "DEPS;ENVIRONMENT" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     return()
@@ -128,9 +131,11 @@ function(lockapp_test name)
   # and never flags a file's unnamed-namespace fixtures that a unity build joins with another file.
   # A dangling else stays an error: GoogleTest's macros under an unbraced `if` make one, which clang
   # does not see (scripts/check-test-braces.py finds them where no g++ build compiles the tests).
-  # Unoptimised: they run briefly, and optimising them would cost a cold run more than they gain.
   target_compile_options(${name} PRIVATE
-                         $<$<CXX_COMPILER_ID:GNU>:-Wno-error -Werror=dangling-else -Wno-subobject-linkage -O0>)
+                         $<$<CXX_COMPILER_ID:GNU>:-Wno-error -Werror=dangling-else -Wno-subobject-linkage>)
+  if(NOT ARG_OPTIMISED)
+    target_compile_options(${name} PRIVATE -O0)
+  endif()
   target_link_libraries(${name} PRIVATE testsupport ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   lockapp_precompile(${name} DEPS ${ARG_DEPS})
   target_precompile_headers(${name} PRIVATE ${LOCKAPP_TEST_PCH})
