@@ -2,7 +2,7 @@
 # scripts/ci-cost.sh [FILE]: the CPU time (user + sys) and wall time of each step of the last
 # scripts/test.sh run, the CPU time's sum and the run's wall time (the end-to-end scripts run beside
 # the other steps), from build/ci-cost.txt. On two cores a cold run (no compiler cache) must end within
-# an hour and a warm one within 25 minutes (`CCACHE_DISABLE=1 taskset -c 0,1 bash .ci/run` in a fresh
+# 45 minutes and a warm one within 20 (`CCACHE_DISABLE=1 taskset -c 0,1 bash .ci/run` in a fresh
 # clone, and the same without CCACHE_DISABLE once the cache is filled).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
