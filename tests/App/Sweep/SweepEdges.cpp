@@ -91,6 +91,11 @@ std::function<void(nlohmann::json&)> sidePasswordNumbered(const char* holder, co
     return [=](nlohmann::json& seed) { sidePassword(seed, holder)["pwd_no"] = number; };
 }
 
+// 100 UTF-16 units: the longest remark the lock's remark editor saves.
+constexpr const char* kLongestRemark =
+    "东厢房甲乙丙丁戊己庚辛壬癸子丑寅卯辰巳午未申酉戌亥金木水火土东南西北春夏秋冬梅兰竹菊琴棋书画甲乙丙丁戊己庚辛壬癸子"
+    "丑寅卯辰巳午未申酉戌亥金木水火土东南西北春夏秋冬梅兰竹菊琴棋书画甲乙丙丁戊己庚辛壬癸子";
+
 // 45 UTF-16 units: the longest account name the service keeps.
 constexpr const char* kLongestName = "孙九甲乙丙丁戊己庚辛壬癸子丑寅卯辰巳午未申酉戌亥金木水火土东南西北春夏秋冬梅兰竹菊琴棋书画";
 
@@ -146,6 +151,9 @@ const std::vector<Edge> kEdges = {
     {"the longest account name the service keeps", "孙九, a member of the locks whose members have no name",
      {"remove a member", "remove a family member"},
      [](nlohmann::json& seed) { entryWhere(seed["users"], "name", "孙九")["name"] = kLongestName; }},
+    {"the longest lock remark the service keeps", "东厢房, listed on the device list's first page",
+     {"unlock a member's key from the device list", "search the locks"},
+     [](nlohmann::json& seed) { entryWhere(seed["locks"], "remark_name", "东厢房")["remark_name"] = kLongestRemark; }},
 };
 // clang-format on
 

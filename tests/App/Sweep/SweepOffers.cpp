@@ -606,7 +606,7 @@ void seedCardsNamedAhead(DemoEnvironment& demo) {
         SQLite::Statement insert(
             db,
             "INSERT INTO cards (lock_id, card_num, pwd_no, name, remark_name, valid_from, valid_until)"
-            " SELECT c.lock_id, ?, ?, '门卡3', '门卡4', c.valid_from, c.valid_until FROM cards c"
+            " SELECT c.lock_id, ?, ?, '门卡4', '门卡5', c.valid_from, c.valid_until FROM cards c"
             " JOIN locks l USING (lock_id) WHERE l.address = ? ORDER BY c.id LIMIT 1");
         insert.bind(1, std::int64_t(kNumber));
         insert.bind(2, kSlot);

@@ -42,8 +42,8 @@ std::vector<Break> offeredOtherwise(const Truth& truth, const Flow& flow, const 
 std::vector<std::string> offerKinds();
 inline constexpr const char* kOfferJudged = "offer judged: ";
 
-// The front door holds, beside its two cards named by their slots, a third card named as the next one
-// would be by the count and remarked as the one after it: the name a new card is offered is past both.
+// The front door holds, beside its two cards named by their slots, a third card named as a fourth
+// and remarked as a fifth: a name offered past the names alone, or past the remarks alone, is held.
 void seedCardsNamedAhead(DemoEnvironment& demo);
 // The front door is placed in a street, which its address screen offers to edit.
 void seedLockPlaced(DemoEnvironment& demo);

@@ -347,7 +347,7 @@ Lines onLock(const Lines& way, const std::string& lock) {
     return out;
 }
 
-nlohmann::json* lockAt(nlohmann::json& seed, const std::string& address) {
+nlohmann::json* seededLockAt(nlohmann::json& seed, const std::string& address) {
     for (auto& lock : seed["locks"])
         if (lock.value("address", "") == address) return &lock;
     return nullptr;
@@ -373,7 +373,7 @@ void addRoleHolders(nlohmann::json& seed, std::int64_t nowMillis) {
     const auto from = std::to_string(nowMillis / 1000 - 24 * 3600);
     const auto until = std::to_string(nowMillis / 1000 + 365 * 24 * 3600);
     for (const auto* lock : {"10.1.8.1", "10.1.8.2"})
-        if (auto* entry = lockAt(seed, lock))
+        if (auto* entry = seededLockAt(seed, lock))
             for (const auto& [id, name] : kHolderNames)
                 entry->at("members").push_back(
                     {{"user_id", id}, {"valid_from", from}, {"valid_until", until}, {"allow_auth", "N"}, {"from_user_id", "1"}});
