@@ -319,10 +319,6 @@ void amendWorld(nlohmann::json& seed, std::int64_t nowMillis) {
         // One in a network state this phone does not know, which its row shows no image of.
         if (i == 2) locks.back()["comu_status"] = "9";
     }
-    // 张三's account is named apart from the remark his locks keep for him, so that a screen showing
-    // one where the other belongs shows a name the lock does not list him by.
-    for (auto& user : seed["users"])
-        if (user.value("name", "") == "张三") user["name"] = "张三丰";
     amendEdges(seed);
     addRoleHolders(seed, nowMillis);
 }
