@@ -1,7 +1,9 @@
 #include "App/AppDelegate.h"
 
+#include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 #include "App/AutoUnlockHelper.h"
 #include "App/ScreenRegistration.h"
@@ -33,9 +35,17 @@ using namespace platform::ui;
 
 namespace {
 
-// "action" comes as a number or as a text holding one; anything else is no known action.
+// "action" comes as a number or as a text holding one; anything else is no known action, a number past
+// an int's range too, which its low bits would make one.
 int pushAction(const nlohmann::json& value) {
-    if (value.is_number_integer()) return value.get<int>();
+    if (value.is_number_unsigned()) {
+        const auto action = value.get<std::uint64_t>();
+        return std::in_range<int>(action) ? static_cast<int>(action) : 0;
+    }
+    if (value.is_number_integer()) {
+        const auto action = value.get<std::int64_t>();
+        return std::in_range<int>(action) ? static_cast<int>(action) : 0;
+    }
     if (value.is_string()) {
         try {
             size_t used = 0;

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "Platform/Foundation/Date.h"
-#include "Platform/Foundation/Text.h"
+#include "Utils/KeyLostTimeHelper.h"
 
 namespace date = platform::date;
 
@@ -36,9 +36,9 @@ platform::Micros WindowPresetHelper::getDateForTimeType(int type, platform::Micr
             fields.year += 1;
             break;
         case kCustom:
-            if (lockerEndTime) {
-                const auto seconds = std::clamp<std::int64_t>(
-                    platform::text::longLongValue(*lockerEndTime) / 1000, -kSecondsLimit, kSecondsLimit);
+            // An end stored empty, or as no number, is none: never the start of 1970.
+            if (const auto end = lockerEndTime ? KeyLostTimeHelper::millisOf(*lockerEndTime) : std::nullopt) {
+                const auto seconds = std::clamp<std::int64_t>(*end / 1000, -kSecondsLimit, kSecondsLimit);
                 fields = date::components(seconds * platform::kMicrosPerSecond);
                 fields.second = 0;
             } else {

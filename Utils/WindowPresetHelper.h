@@ -33,7 +33,8 @@ class WindowPresetHelper {
 
     // The end of a preset of `type` from `from`, the seconds cleared. The custom end is the stored
     // "lockerEndTime" (milliseconds as text; its whole seconds, then its seconds cleared), or 1000
-    // years later when none is stored. Any other type changes nothing but the seconds.
+    // years later when none is stored (nor an empty text, nor one that is no number). Any other type
+    // changes nothing but the seconds.
     static platform::Micros getDateForTimeType(int type, platform::Micros from,
                                                const std::optional<std::string>& lockerEndTime);
     // The date with its small units cleared by `clean` (any other value leaves it).

@@ -127,8 +127,8 @@ function(lockapp_test name)
   # The tests' warnings are errors in the clang build (LOCKAPP_SANITIZE=1); g++ only reports them,
   # and never flags a file's unnamed-namespace fixtures that a unity build joins with another file.
   # A dangling else stays an error: GoogleTest's macros under an unbraced `if` make one, which clang
-  # does not see. Unoptimised: they run briefly, and optimising them would cost a cold run more than
-  # they gain.
+  # does not see (scripts/check-test-braces.py finds them where no g++ build compiles the tests).
+  # Unoptimised: they run briefly, and optimising them would cost a cold run more than they gain.
   target_compile_options(${name} PRIVATE
                          $<$<CXX_COMPILER_ID:GNU>:-Wno-error -Werror=dangling-else -Wno-subobject-linkage -O0>)
   target_link_libraries(${name} PRIVATE testsupport ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)

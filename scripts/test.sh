@@ -2,7 +2,8 @@
 # Sets up, builds and runs every test, as CI does on every landing:
 #   1. the optimised build (g++) makes the program, the emulator, the benchmarks and the fuzz targets
 #      as plain programs, and runs each benchmark once briefly, each fuzz target over its seeds and every
-#      input that ever crashed it (fuzz/), the checks of the docs and layers, and the end-to-end scripts;
+#      input that ever crashed it (fuzz/), the checks of the docs, the layers and the
+#      tests' braces (what g++ would stop on in the tests it does not compile), and the end-to-end scripts;
 #   2. the sanitizer job (clang, ASan + UBSan, at -O1) makes every library, unit test program (the flow
 #      sweep's too) and fuzz target, runs every unit test and fuzzes each target for a few seconds;
 #   3. the thread check (clang, ThreadSanitizer) runs the emulator's HTTP server tests.

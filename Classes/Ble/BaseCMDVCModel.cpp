@@ -28,10 +28,17 @@ BaseCMDVCModel::~BaseCMDVCModel() {
 
 bool BaseCMDVCModel::bleAvailable() {
     auto ble = BleService::sharedInstance();
-    // A screen loading at launch may come before the adapter's first report. A state not settled yet
-    // is no fault to tell, nor a reason to leave: the search or connection waits for it, or tells it.
-    if (!ble->stateSettled()) return false;
-    const bool available = ble->checkBleAvailable();
+    if (ble->stateReported()) return tellBleState();
+    // A screen loading at launch, or just after a link was let go, comes before the new central's
+    // first report: the state it reads then is no report at all, so the report is awaited.
+    ble->whenStateReported([weak = weakAs<BaseCMDVCModel>()] {
+        if (auto self = weak.lock()) self->tellBleState();
+    });
+    return false;
+}
+
+bool BaseCMDVCModel::tellBleState() {
+    const bool available = BleService::sharedInstance()->checkBleAvailable();
     if (!available) {
         if (auto screen = currentViewController()) ScreenServices::shared().popScreen(screen);
     }

@@ -49,8 +49,9 @@ class BaseCMDVCModel : public BaseVCModel {
     // advertised.
     bool lockTypeFromCurrentLock = true;
 
-    // Whether Bluetooth is on. A settled state that is not (off, unsupported, unauthorized) shows its
-    // alert and pops the owning screen; one not settled yet (BleService::stateSettled) tells nothing.
+    // Whether Bluetooth is on. A reported state that is not shows its alert and pops the owning screen.
+    // Before a new central's first report the answer is false and the report is awaited, then judged so
+    // (BleService::whenStateReported: one that does not come in time is told as unknown).
     bool bleAvailable();
     // Ignores an absent device.
     void changeCurrentLock(const BleDevicePtr& device);
@@ -108,6 +109,9 @@ class BaseCMDVCModel : public BaseVCModel {
     void endAfterDialog(bool success, const std::string& title, const std::string& message);
 
   private:
+    // bleAvailable's judgement of a reported state.
+    bool tellBleState();
+
     BleDevicePtr currentLock_;
     Finish findDeviceBlock_;
     bool finishAction_ = false;

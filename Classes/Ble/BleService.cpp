@@ -52,11 +52,17 @@ bool BleService::checkBleAvailable() {
     return BleServiceUtil::checkBleAvailableForState(bleCoreService_->centralManagerState());
 }
 
-bool BleService::stateSettled() {
-    if (!bleCoreService_->centralManagerStateReported()) return false;
-    const int state = bleCoreService_->centralManagerState();
-    return state != static_cast<int>(platform::bt::ManagerState::Unknown) &&
-           state != static_cast<int>(platform::bt::ManagerState::Resetting);
+void BleService::whenStateReported(std::function<void()> heard) {
+    if (stateReported()) return heard();
+    const auto wait = ++stateWaits_;
+    stateWaiters_.emplace(wait, std::move(heard));
+    auto weak = weakAs<BleService>();
+    platform::RunLoop::main().postAfter(kFirstStateWait, [weak, wait] {
+        auto self = weak.lock();
+        if (!self) return;
+        auto waiter = self->stateWaiters_.extract(wait);
+        if (!waiter.empty()) waiter.mapped()();
+    });
 }
 
 ErrorPtr BleService::errorForBleServiceCentralManagerState(int state) {
@@ -134,12 +140,12 @@ void BleService::connect(const BleDevicePtr& device, DeviceHandler connectHandle
 }
 
 ErrorPtr BleService::refusedByState() {
-    if (!bleCoreService_->centralManagerStateReported() || checkBleAvailable()) return nullptr;
+    if (!stateReported() || checkBleAvailable()) return nullptr;
     return errorForBleServiceCentralManagerState(bleCoreService_->centralManagerState());
 }
 
 bool BleService::awaitFirstState() {
-    if (bleCoreService_->centralManagerStateReported()) return false;
+    if (stateReported()) return false;
     firstStateAwaited_ = true;
     return true;
 }
@@ -369,6 +375,8 @@ bool BleServiceUtil::checkBleAvailableForState(int state) {
 
 void BleService::bleCoreServiceDidUpdateState(int state) {
     auto keep = shared_from_this();
+    // Those waiting for the report hear it first, as they would have had it come before they asked.
+    for (auto& [wait, heard] : std::exchange(stateWaiters_, {})) heard();
     const bool awaited = std::exchange(firstStateAwaited_, false);
     if (state == 5) {
         cancelSendData_ = false;

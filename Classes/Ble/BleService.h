@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,6 +32,10 @@ class BleService : public BleCoreServiceDelegate, public platform::SharedSelf<Bl
     using Owner = const void*;
 
     static constexpr double kCloseWait = 5;
+    // How long a check waits for a new central's first report of the adapter's state: a phone's central
+    // reports within a few hundred milliseconds of its making, so one silent for a second has failed and
+    // is told as unknown.
+    static constexpr double kFirstStateWait = 1;
 
     static std::shared_ptr<BleService> sharedInstance();
     static std::shared_ptr<BleService> create();
@@ -43,9 +48,11 @@ class BleService : public BleCoreServiceDelegate, public platform::SharedSelf<Bl
     bool checkBleAvailable();
     // The same, telling the user nothing.
     bool isPoweredOn() { return bleCoreService_->centralManager()->checkBleStatus(); }
-    // Whether the adapter has told a state it stays in: false before a new central's first report and
-    // while the state reads unknown or resetting, which the phone leaves by itself.
-    bool stateSettled();
+    // Whether the central has reported the adapter's state (a new one has not, for a moment).
+    bool stateReported() { return bleCoreService_->centralManagerStateReported(); }
+    // Runs `heard` once the central has reported the adapter's state: at once when it has, else at its
+    // first report, or kFirstStateWait seconds on without one (the state still reading unknown).
+    void whenStateReported(std::function<void()> heard);
     static platform::ErrorPtr errorForBleServiceCentralManagerState(int state);
 
     void scanMorvanesUpdateHandle(ScanHandler handler, Owner owner = nullptr);
@@ -126,6 +133,9 @@ class BleService : public BleCoreServiceDelegate, public platform::SharedSelf<Bl
     BleDevicePtr connectOnFirstState_;
     bool firstStateAwaited_ = false;
     std::uint64_t closeWait_ = 0;
+    // Those waiting for a new central's first report, by the number of their wait.
+    std::map<std::uint64_t, std::function<void()>> stateWaiters_;
+    std::uint64_t stateWaits_ = 0;
     // The asked-for ends not heard yet, by the identifier of the link each waits for.
     struct AwaitedEnd {
         std::string link;

@@ -5,6 +5,7 @@
 #include "Classes/Core/ScreenServices.h"
 #include "Classes/Core/Screens/AlertViewHelp.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
+#include "Classes/Domain/PagedList.h"
 
 using nlohmann::json;
 
@@ -78,6 +79,19 @@ void requestReply(const BaseVCModel& model, const std::string& url, const std::s
 void requestRows(const BaseVCModel& model, const std::string& url, const json& params,
                  std::function<void(platform::Result<json> rows)> finish, reply_field::Reader rowsIn) {
     requestReply(model, url, url, params, std::move(finish), std::move(rowsIn));
+}
+
+void requestPage(const BaseVCModel& model, const std::string& url, const json& params,
+                 std::function<void(platform::Result<json> page)> finish, reply_field::Reader rowsIn) {
+    auto readPage = [rowsIn = std::move(rowsIn)](const json& reply) -> reply_field::Read {
+        auto rows = rowsIn(reply);
+        if (!rows) return rows;
+        json page = {{"rows", std::move(*rows)}, {"total", nullptr}};
+        if (auto total = paged_list::totalOf(reply.is_object() ? reply.value("data", json()) : json()))
+            page["total"] = *total;
+        return page;
+    };
+    requestReply(model, url, url, params, std::move(finish), std::move(readPage));
 }
 
 }  // namespace list_request

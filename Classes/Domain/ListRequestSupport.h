@@ -51,6 +51,11 @@ void requestReply(const BaseVCModel& model, const std::string& url, const std::s
 void requestRows(const BaseVCModel& model, const std::string& url, const nlohmann::json& params,
                  std::function<void(platform::Result<nlohmann::json> rows)> finish,
                  reply_field::Reader rowsIn = rowsOf);
+// The same for one page of a paged list: `finish` hears {"rows": `rowsIn` of the reply, "total": the
+// list's total its "data" gives, null without one (paged_list::totalOf reads both)}, or the failure.
+void requestPage(const BaseVCModel& model, const std::string& url, const nlohmann::json& params,
+                 std::function<void(platform::Result<nlohmann::json> page)> finish,
+                 reply_field::Reader rowsIn = rowsOf);
 // The models of the rows, each filled from its row.
 template <class Model>
 std::vector<std::shared_ptr<Model>> modelsOf(const nlohmann::json& rows) {

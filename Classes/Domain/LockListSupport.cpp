@@ -15,11 +15,8 @@ std::size_t LockGroups::rowCount() const {
     return count;
 }
 
-void LockGroups::append(const LockerList& rows, std::int64_t& currentPage) {
-    if (rows.empty()) {
-        if (currentPage >= 2) --currentPage;
-        return;
-    }
+void LockGroups::append(const LockerList& rows) {
+    if (rows.empty()) return;
     groups.resize(2);
     for (const auto& row : rows) {
         const auto key = row->lock_no.value_or("");
@@ -27,7 +24,13 @@ void LockGroups::append(const LockerList& rows, std::int64_t& currentPage) {
         tempLockerMap[key] = row;
         groups[row->userType() == 0 ? 0 : 1].push_back(row);
     }
-    if (static_cast<std::int64_t>(rows.size()) < kPageSize && currentPage >= 2) --currentPage;
+}
+
+std::optional<std::string> LockGroups::idAt(int section, int row) const {
+    if (section < 0 || row < 0 || section >= static_cast<int>(groups.size())) return std::nullopt;
+    const auto& group = groups[static_cast<std::size_t>(section)];
+    if (row >= static_cast<int>(group.size())) return std::nullopt;
+    return group[static_cast<std::size_t>(row)]->Id;
 }
 
 std::optional<std::string> accessWindowRefusal(const HFUserLockerModel& lock) {

@@ -32,12 +32,13 @@ struct LockGroups {
         tempLockerMap.clear();
     }
     std::size_t rowCount() const;
-    // Appends the new rows; a page shorter than kPageSize (or empty) gives its page number back
-    // (when it is 2 or more), so the next load-more asks that page again.
-    void append(const LockerList& rows, std::int64_t& currentPage);
+    // Appends the new rows (its pages are a paged_list::Pager's).
+    void append(const LockerList& rows);
     const std::shared_ptr<HFUserLockerModel>& at(int section, int row) const {
         return groups.at(section).at(row);
     }
+    // The id of the lock of a row, none past the rows.
+    std::optional<std::string> idAt(int section, int row) const;
 };
 
 // "您的授权尚未生效" before the start, "您的授权已过期" after the end; none inside the window, nor for

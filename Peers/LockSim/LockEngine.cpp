@@ -29,7 +29,6 @@ constexpr std::size_t kNamedRecordLength = 10;
 constexpr std::size_t kMaxReceivedPackets = 4096;
 constexpr std::uint32_t kWifiNotJoined = 2;
 constexpr std::uint32_t kWifiResultLinked = 0;
-constexpr std::uint32_t kFirstFreshCard = 0x7E5A0001;
 // 0x2015 data: step status, slot, card number, start, end.
 constexpr std::size_t kShortCardReply = 10;
 // What a damaged reply has flipped in its middle byte, and what a short one lacks.
@@ -81,7 +80,7 @@ void LockEngine::startEnrolment(const sc::CardAdd& add) {
         platform::RunLoop::kWorld, *state_.freshCardAfter, [this, alive, enrolment] {
             // Only into the same enrolment, and never over a card put on the reader meanwhile.
             if (alive.expired() || enrolment != enrolments_ || !enrolment_ || cardOnReader_) return;
-            std::uint32_t fresh = kFirstFreshCard;
+            std::uint32_t fresh = state_.firstFreshCard;
             while (state_.cards.count(fresh)) ++fresh;
             presentCard(fresh);
         });

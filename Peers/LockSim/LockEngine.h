@@ -97,6 +97,8 @@ struct LockState {
     // Seconds after an accepted 0x6014 until a fresh card (one the lock does not hold) is held to the
     // reader, unless a card lies on it already; none: no card comes by itself.
     std::optional<double> freshCardAfter;
+    // The number of the first fresh card: the first from it that the lock does not hold comes.
+    std::uint32_t firstFreshCard = 0x7E5A0001;
     std::int16_t softwareVersion = 1;
     std::int16_t hardwareVersion = 1;
     // Firmware update under way: target version, the next packet number, the bytes so far (their

@@ -287,11 +287,16 @@ std::unique_ptr<BackendSession> SimulatedRadio::open(std::weak_ptr<BackendEvents
     sessions_[id] = session.get();
     // A new central learns the adapter's state shortly after it is made.
     std::weak_ptr<SimulatedRadio> weak = weak_from_this();
-    RunLoop::main().post(RunLoop::kWorld, [weak, id] {
+    auto report = [weak, id] {
         auto r = weak.lock();
         if (!r) return;
         if (auto events = r->eventsOf(id)) events->onStateChanged(r->adapterState_);
-    });
+    };
+    if (timing.stateReport > 0) {
+        RunLoop::main().postAfter(RunLoop::kWorld, timing.stateReport, std::move(report));
+    } else {
+        RunLoop::main().post(RunLoop::kWorld, std::move(report));
+    }
     return session;
 }
 

@@ -126,6 +126,8 @@ class SimulatedRadio : public Backend, public std::enable_shared_from_this<Simul
         TimeInterval supervisionTimeout = 1.0;
         double range = 20.0;  // metres
         std::size_t maxWriteLength = 20;
+        // How long a new central waits for the adapter's first state report (0: the next turn).
+        TimeInterval stateReport = 0;
     };
     struct Stats {
         std::uint64_t advertisements = 0;

@@ -26,12 +26,16 @@ class AppDelegatePushTest : public AppDelegateTest {
                 owner, name, [this](const platform::Notification& n) { posted.push_back(n.name); });
         }
         for (const char* lockId : {"12", "13"}) storeLock(lockId);
+        storeFirstUsed("12");
+        platform::Preferences::standard().setObject("lock_id", "12");
+    }
+
+    static void storeFirstUsed(const std::string& lockId) {
         HFUserFirstUsedLockerDB first;
         first.createDataBase();
         auto model = std::make_shared<HFUserLockerModel>();
-        model->Id = "12";
+        model->Id = lockId;
         first.addFirstUsedLocker(model);
-        platform::Preferences::standard().setObject("lock_id", "12");
     }
 
     static void storeLock(const std::string& lockId) {
@@ -112,6 +116,25 @@ TEST_F(AppDelegatePushTest, OtherActionsOnlyShowTheAlert) {
     EXPECT_TRUE(lockStored("12"));
     EXPECT_TRUE(posted.empty());
     EXPECT_EQ(ui.alertText(), pushAlert(""));
+}
+
+// An action past an int's range is no known action, as a number or as text: never one that deletes a
+// lock because its low bits read so.
+TEST_F(AppDelegatePushTest, AnActionPastTheRangeOfAnIntIsNoKnownAction) {
+    const nlohmann::json actions[] = {std::int64_t{1} << 32 | 7, -(std::int64_t{1} << 32) + 7,
+                                      (std::uint64_t{1} << 63) | 10, "4294967303"};
+    for (const auto& action : actions) {
+        SCOPED_TRACE(action.dump());
+        storeLock("12");
+        storeFirstUsed("12");
+        posted.clear();
+        push({{"action", action}, {"locker_index", "12"}, {"aps", {{"alert", "门锁已被删除"}}}});
+        EXPECT_TRUE(lockStored("12"));
+        EXPECT_TRUE(firstUsedStored());
+        EXPECT_TRUE(posted.empty());
+        EXPECT_EQ(ui.alertText(), pushAlert("门锁已被删除"));
+        ASSERT_TRUE(ui.pressAlert("确定")) << ui.error();
+    }
 }
 
 TEST_F(AppDelegatePushTest, TheDeviceTokenGoesToThePushClientInTheStoreBuildOnly) {

@@ -36,7 +36,39 @@ TEST_F(TimeHelpersTest, ValidityTextOfAnAccessWindow) {
         EXPECT_EQ(KeyLostTimeHelper::keyLostTimeWithStrartTime(fromNow(c.start), fromNow(c.end)), c.text)
             << c.start << " " << c.end;
     }
-    EXPECT_EQ(KeyLostTimeHelper::keyLostTimeWithStrartTime("", "abc"), "已失效");
+    // A bound left out (empty or no number) is no bound, never 1970: without a start the window has
+    // begun, without an end it never ends, and a running one without an end has no days to count.
+    struct Open {
+        std::string start, end;
+        const char* text;
+    };
+    for (const Open& c : std::initializer_list<Open>{{"", fromNow(36 * 3600), "剩余1天"},
+                                                     {"abc", fromNow(-1), "已失效"},
+                                                     {fromNow(3600), "", "暂未生效"},
+                                                     {fromNow(-3600), "2100/01/01", ""},
+                                                     {"", "", ""},
+                                                     {"", "abc", ""}}) {
+        EXPECT_EQ(KeyLostTimeHelper::keyLostTimeWithStrartTime(c.start, c.end), c.text)
+            << '"' << c.start << "\" \"" << c.end << '"';
+    }
+}
+
+TEST_F(TimeHelpersTest, MillisAreTheServicesDigitsOnly) {
+    const std::pair<const char*, std::optional<std::int64_t>> cases[] = {
+        {"1734220800000", 1734220800000LL},
+        {"-1000", -1000},
+        {"0", 0},
+        {"", std::nullopt},
+        {" 1", std::nullopt},
+        {"1 ", std::nullopt},
+        {"+1", std::nullopt},
+        {"-", std::nullopt},
+        {"2026/12/15 08:00:00", std::nullopt},
+        {"1.5", std::nullopt},
+        {"99999999999999999999", std::nullopt},
+    };
+    for (const auto& [text, millis] : cases)
+        EXPECT_EQ(KeyLostTimeHelper::millisOf(text), millis) << '"' << text << '"';
 }
 
 TEST_F(TimeHelpersTest, MillisecondTextsInTheDeviceZone) {
@@ -49,7 +81,7 @@ TEST_F(TimeHelpersTest, MillisecondTextsInTheDeviceZone) {
     }
     EXPECT_EQ(KeyLostTimeHelper::getTime("99999999999999999999"), "");
     // A time that is absent or no number is no moment: nothing, never a date of 1970.
-    for (const char* unreadable : {"", " ", "abc", "-"})
+    for (const char* unreadable : {"", " ", "abc", "-", "2026/12/15 08:00:00", " 1767225600999"})
         EXPECT_EQ(KeyLostTimeHelper::getTime(unreadable), "") << '"' << unreadable << '"';
 
     EXPECT_EQ(KeyLostTimeHelper::getNowTimeStr(), "1767225600000");

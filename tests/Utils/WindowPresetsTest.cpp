@@ -49,6 +49,9 @@ TEST_F(WindowPresetsTest, PresetEndsByCalendarFieldsWithTheSecondsCleared) {
              // The user's own end, its seconds cleared (2026-03-01 08:00:59.999 in Shanghai).
              {W::kCustom, "1772323259999", "2026-03-01 08:00:00.000"},
              {W::kCustom, none, "3026-01-31 10:15:00.000"},
+             // An end stored empty or as no number is none stored, never 1970.
+             {W::kCustom, "", "3026-01-31 10:15:00.000"},
+             {W::kCustom, "2026/12/15 08:00:00", "3026-01-31 10:15:00.000"},
              {W::kUnchanged, none, "2026-01-31 10:15:00.000"},
              {W::kOneHour, "1772323259999", "2026-01-31 11:15:00.000"},  // only custom reads it
              {99, none, "2026-01-31 10:15:00.000"}}) {

@@ -32,11 +32,6 @@ std::optional<std::string> codeOf(const Reply& reply) {
     return reply ? platform::json::textOf(*reply, "rlt_code") : std::nullopt;
 }
 
-json dataOf(const Reply& reply) {
-    if (!reply || !reply->contains("data") || !(*reply)["data"].is_object()) return json::object();
-    return (*reply)["data"];
-}
-
 // A number written as text (with "%f"), read back; anything that is not wholly a number is 0.
 double numberOf(const std::optional<std::string>& text) {
     if (!text || text->empty()) return 0;
@@ -103,15 +98,16 @@ void LaunchModel::signInAgain(const Completion& completion) {
     const auto mobile = nonEmpty("iphoneNumber");
     if (!phoneSn || !password || !mobile) return;
     const json params = {{"mobile", *mobile}, {"password", *password}, {"phone_sn", *phoneSn}};
-    refresh(kSignInPath, params, "0101", completion, [sent = *password](const json& data) {
-        TokenVaild::signedInAs(platform::json::textOf(data, "user_id"));
-        TokenVaild::create()->openPushService();
-        platform::PushClient::shared().setAlias(platform::json::textOf(data, "user_id").value_or(""));
-        TokenVaild::saveReplyFields(
-            data, {"userId", "token", "userName", "nickName", "userHeadImg", "installUser"});
-        SaveUserDataHelp::saveUserMessage(json(sent), "password");
-        SaveUserDataHelp::saveUserMessage(json(TokenVaild::nowText()), "getTokenTime");
-    });
+    refresh(kSignInPath, params, "0101", completion, TokenVaild::signInData,
+            [sent = *password](const json& data) {
+                TokenVaild::signedInAs(platform::json::textOf(data, "user_id"));
+                TokenVaild::create()->openPushService();
+                platform::PushClient::shared().setAlias(platform::json::textOf(data, "user_id").value_or(""));
+                TokenVaild::saveReplyFields(
+                    data, {"userId", "token", "userName", "nickName", "userHeadImg", "installUser"});
+                SaveUserDataHelp::saveUserMessage(json(sent), "password");
+                SaveUserDataHelp::saveUserMessage(json(TokenVaild::nowText()), "getTokenTime");
+            });
 }
 
 void LaunchModel::checkToken(const Completion& completion) {
@@ -120,23 +116,27 @@ void LaunchModel::checkToken(const Completion& completion) {
     const auto phoneSn = nonEmpty("uniqueIdentification");
     if (!token || !userId || !phoneSn) return;
     const json params = {{"access_token", *token}, {"user_id", *userId}, {"phone_sn", *phoneSn}};
-    refresh(kTokenCheckPath, params, "0114", completion, [](const json&) {
+    refresh(kTokenCheckPath, params, "0114", completion, nullptr, [](const json&) {
         TokenVaild::create()->openPushService();
         SaveUserDataHelp::saveUserMessage(json(TokenVaild::nowText()), "getTokenTime");
     });
 }
 
 void LaunchModel::refresh(const char* path, const json& params, const std::string& event,
-                          const Completion& completion, std::function<void(const json& data)> accepted) {
+                          const Completion& completion, reply_field::Reader taken,
+                          std::function<void(const json& data)> accepted) {
     const auto url = serviceURL(path);
     // The reply handling holds the model until it has run. These replies are not judged: no alert,
     // and the session codes count as any other failure. They outlive the launch screen.
     auto self = shared_from_this();
-    auto done = [self, event, completion, accepted](Reply reply) {
+    auto done = [self, url, event, completion, taken, accepted](Reply answer) {
+        // A success that cannot be read is no answer: the session stays as it was.
+        const auto reply =
+            taken ? reply_field::readUnjudged(url, std::move(answer), taken) : std::move(answer);
         const auto code = codeOf(reply);
         SaveUserDataHelp::saveUserMessage(code, "tokeState");
         if (code == "KX0000") {
-            accepted(dataOf(reply));
+            accepted(reply->value("data", json::object()));
             StatisticsHelper::clickLogEventWithEventID(event + "01");
         } else if (code && !code->empty()) {
             // Refused: the session ends here, not at the next launch, so nothing of it is left for

@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Classes/Core/BaseVCModel.h"
+#include "Classes/Core/Network/ReplyFields.h"
 #include "Platform/UIKit/ViewController.h"
 
 class LaunchModel : public BaseVCModel {
@@ -50,9 +51,11 @@ class LaunchModel : public BaseVCModel {
     void checkToken(const Completion& completion);
     // Sends one refresh request; "KX0000" runs `accepted` with the reply's data, then the event
     // `event` + "01"; another code ends the session ("02") and calls the completion with a new login
-    // screen (a session code's message then shows over it); no code only records "03".
+    // screen (a session code's message then shows over it); no code only records "03", and so does a
+    // success that `taken` (when given) cannot read.
     void refresh(const char* path, const nlohmann::json& params, const std::string& event,
-                 const Completion& completion, std::function<void(const nlohmann::json& data)> accepted);
+                 const Completion& completion, reply_field::Reader taken,
+                 std::function<void(const nlohmann::json& data)> accepted);
     static platform::ui::ViewControllerPtr loginScreen();
     static platform::ui::ViewControllerPtr lockList();
 };

@@ -12,6 +12,10 @@
 // The moment of a record (`op_time`, milliseconds since 1970 as text) and what the lists show of it.
 class HFRecordTime {
   public:
+    virtual ~HFRecordTime() = default;
+    // The service's id of the row, which names it in a list (none without one).
+    virtual OptText rowId() const { return std::nullopt; }
+
     // Stores the text and derives the date, time and weekday from one and the same instant, so the
     // weekday always belongs to the date text.
     void setOp_time(OptText value);
@@ -46,6 +50,10 @@ class HFUnlockHistoryRequestModel : public ModelOf<HFUnlockHistoryRequestModel>,
     static constexpr const char* kClassName = "HFUnlockHistoryRequestModel";
     static FieldList ownFields();
 
+    // The row's "id", apart from the fields (they are filled by their exact names: "id" is not `Id`).
+    OptText rowId() const override { return rowId_; }
+    void setRowId(OptText id) { rowId_ = std::move(id); }
+
     // The text of the way the door was opened: 0 "App开锁" … 6 "物理钥匙开门" (an absent or
     // non-numeric op_way reads 0); any other number gives the text last set (empty when none).
     std::string op_way_Description();
@@ -68,6 +76,7 @@ class HFUnlockHistoryRequestModel : public ModelOf<HFUnlockHistoryRequestModel>,
 
   private:
     OptText op_way_Description_;
+    OptText rowId_;
 };
 using HFUnlockHistoryRequestModelPtr = std::shared_ptr<HFUnlockHistoryRequestModel>;
 
@@ -79,6 +88,7 @@ class HFPushMeassageDataModel : public ModelOf<HFPushMeassageDataModel>, public 
 
     // The base fill, then "id" also fills ID.
     void setValuesForKeys(const nlohmann::json& dictionary) override;
+    OptText rowId() const override { return ID; }
 
     // Stores the text and sets message_type to its integer value (0 when it has none).
     void setType(OptText value);

@@ -1,10 +1,11 @@
 #include "Classes/Core/Network/ReplyFields.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 
 #include "Classes/Core/Network/NetWorkRemind.h"
+#include "Classes/Core/Network/ReplyText.h"
+#include "Utils/KeyLostTimeHelper.h"
 
 using nlohmann::json;
 
@@ -22,6 +23,13 @@ Read valueAt(const json& parent, const std::string& key, const std::string& path
     const auto it = parent.find(key);
     if (it == parent.end() || !((*it).*want)()) return unreadable(joined(path, key));
     return *it;
+}
+
+// Logs the field an unreadable reply failed on; false when the failure is another.
+bool logged(const std::string& url, const platform::ErrorPtr& failure) {
+    const auto field = unreadableField(failure);
+    if (field) std::fprintf(stderr, "unreadable reply of %s: field %s\n", url.c_str(), field->c_str());
+    return field.has_value();
 }
 
 }  // namespace
@@ -57,15 +65,7 @@ std::optional<std::int64_t> millis(const json& value) {
 }
 
 std::optional<std::int64_t> millis(const std::optional<std::string>& text) {
-    if (!text || text->empty()) return std::nullopt;
-    const char* begin = text->data();
-    const char* end = begin + text->size();
-    // from_chars takes a '-' but no '+', blanks or other signs: only the decimal digits are a time.
-    if (*begin == '-' && (text->size() == 1 || begin[1] < '0' || begin[1] > '9')) return std::nullopt;
-    std::int64_t value = 0;
-    const auto [stop, ec] = std::from_chars(begin, end, value);
-    if (ec != std::errc() || stop != end) return std::nullopt;
-    return value;
+    return text ? KeyLostTimeHelper::millisOf(*text) : std::nullopt;
 }
 
 Read objectAt(const json& parent, const std::string& key, const std::string& path) {
@@ -82,6 +82,11 @@ Read dataObject(const json& reply) {
 
 Read dataList(const json& reply) {
     return listAt(reply, "data");
+}
+
+Read optionalDataObject(const json& reply) {
+    if (reply.is_object() && !reply.contains("data")) return json();
+    return dataObject(reply);
 }
 
 Read dataRows(const json& reply) {
@@ -117,10 +122,19 @@ Read dataWithRows(const json& reply, const Times& times) {
     return data;
 }
 
+Read objectWithTexts(Read object, const std::string& path, const std::vector<const char*>& names) {
+    if (!object) return object;
+    if (!object->is_object()) return unreadable(path);
+    for (const char* name : names) {
+        const auto it = object->find(name);
+        if (it == object->end() || !(it->is_string() || it->is_number_integer()))
+            return unreadable(joined(path, name));
+    }
+    return object;
+}
+
 platform::ErrorPtr failureOf(const std::string& url, const platform::ErrorPtr& failure) {
-    const auto field = unreadableField(failure);
-    if (!field) return failure;
-    std::fprintf(stderr, "unreadable reply of %s: field %s\n", url.c_str(), field->c_str());
+    if (!logged(url, failure)) return failure;
     auto result = std::make_shared<NetWorkRemindResult>();
     result->code = NetWorkRemindResult::kRequestFailed;
     result->domain = kNetWorkRemindErrorDomain;
@@ -133,6 +147,17 @@ Read read(const std::string& url, const service::Answer& answer, const Reader& r
     auto value = read(*answer);
     if (value) return value;
     return platform::Failure{failureOf(url, value.error())};
+}
+
+service::Answer readUnjudged(const std::string& url, service::Answer unjudged, const Reader& read) {
+    if (!unjudged || server_reply::textOf(*unjudged, "rlt_code") != "KX0000") return unjudged;
+    const auto value = read(*unjudged);
+    if (value) return unjudged;
+    logged(url, value.error());
+    auto notJson = std::make_shared<NetWorkRemindResult>();
+    notJson->code = NetWorkRemindResult::kRequestFailed;
+    notJson->domain = service::kNotJsonDomain;
+    return platform::Failure{notJson};
 }
 
 }  // namespace reply_field

@@ -51,6 +51,9 @@ Read listAt(const nlohmann::json& parent, const std::string& key, const std::str
 Read dataObject(const nlohmann::json& reply);
 Read dataList(const nlohmann::json& reply);
 Read dataRows(const nlohmann::json& reply);
+// "data" as an object, or null where the reply leaves it out (the service holds none: no settings
+// stored, no newer version known).
+Read optionalDataObject(const nlohmann::json& reply);
 
 // The time fields of a list's rows: the required ones must read as milliseconds, the optional ones
 // too when present, and every row must be an object.
@@ -74,6 +77,8 @@ Read withTimes(Read rows, const std::string& path, const Times& times);
 Read objectWithTimes(Read object, const std::string& path, const Times& times);
 // "data", an object whose "rows" are a list readable with `times` (a page of a paged list).
 Read dataWithRows(const nlohmann::json& reply, const Times& times);
+// The object when each of `names` is in it as a text or a whole number (an id, a token).
+Read objectWithTexts(Read object, const std::string& path, const std::vector<const char*>& names);
 
 // How the request tells an unreadable reply: as the judge tells a reply that is not JSON, logged
 // with the URL and the field. Other failures pass as they are.
@@ -82,5 +87,9 @@ platform::ErrorPtr failureOf(const std::string& url, const platform::ErrorPtr& f
 // The field `read` takes from a success answer (the answer's failure as it is).
 using Reader = std::function<Read(const nlohmann::json& reply)>;
 Read read(const std::string& url, const service::Answer& answer, const Reader& read);
+// For a request sent unjudged: a success ("KX0000") whose fields `read` cannot take becomes, logged
+// with the URL and the field, a reply that is not JSON, to be judged, counted and told as one; any
+// other answer passes as it is.
+service::Answer readUnjudged(const std::string& url, service::Answer unjudged, const Reader& read);
 
 }  // namespace reply_field

@@ -25,11 +25,6 @@ std::optional<std::string> textIn(const service::Answer& answer, const std::stri
     return answer ? platform::json::textOf(*answer, key) : std::nullopt;
 }
 
-json tokenReplyData(const service::Answer& answer) {
-    if (!answer || !answer->contains("data") || !(*answer)["data"].is_object()) return json::object();
-    return (*answer)["data"];
-}
-
 bool isEmpty(const std::optional<std::string>& text) {
     return !text || text->empty();
 }
@@ -71,6 +66,14 @@ void TokenVaild::saveReplyFields(const json& data, std::initializer_list<std::st
     for (auto key : keys)
         for (const auto& [stored, field] : kFields)
             if (stored == key) SaveUserDataHelp::saveUserMessage(data.value(field, json()), std::string(key));
+}
+
+reply_field::Read TokenVaild::signInData(const json& reply) {
+    return reply_field::objectWithTexts(reply_field::dataObject(reply), "data", {"user_id", "access_token"});
+}
+
+reply_field::Read TokenVaild::profileData(const json& reply) {
+    return reply_field::objectWithTexts(reply_field::dataObject(reply), "data", {"user_id"});
 }
 
 std::string TokenVaild::nowText() {
@@ -166,7 +169,8 @@ void TokenVaild::iphoneBackgroundValid() {
     // Held until the reply: callers make a keeper for one call and let it go.
     auto self = shared_from_this();
     // Unjudged: the refused reply's code and message are read too.
-    auto done = [self, url, sent = *password](service::Answer reply) {
+    auto done = [self, url, sent = *password](service::Answer answer) {
+        const auto reply = reply_field::readUnjudged(url, std::move(answer), signInData);
         const auto code = textIn(reply, "rlt_code");
         SaveUserDataHelp::saveUserMessage(code, "tokeState");
         auto result = service::judge(url, reply);
@@ -175,7 +179,7 @@ void TokenVaild::iphoneBackgroundValid() {
             return;
         }
         if (result->isSuccess()) {
-            const auto data = tokenReplyData(reply);
+            const json& data = (*reply)["data"];
             const auto userId = platform::json::textOf(data, "user_id");
             const auto token = platform::json::textOf(data, "access_token");
             signedInAs(userId);
@@ -203,19 +207,21 @@ void TokenVaild::getUserInfoForToken(const std::optional<std::string>& token, Pr
     }
     const auto url = serviceURL("%@common/user/view.do");
     auto self = shared_from_this();  // held until the reply, as above
-    service::send(service::nobody, url, {{"access_token", *token}}, [self, finish](service::Answer reply) {
-        if (!reply) {
-            if (finish) finish(reply.error());
-            return;
-        }
-        const auto data = tokenReplyData(reply);
-        saveReplyFields(data, {"userId", "userName", "nickName", "mobile", "certificate_id", "email",
-                               "userHeadImg", "installUser"});
-        SaveUserDataHelp::saveUserMessage(json(nowText()), "getTokenTime");
-        TokenVaild::create()->openPushService();
-        platform::PushClient::shared().setAlias(platform::json::textOf(data, "user_id").value_or(""));
-        if (finish) finish(platform::Status());
-    });
+    service::send(
+        service::nobody, url, {{"access_token", *token}}, [self, url, finish](service::Answer answer) {
+            const auto reply = reply_field::read(url, answer, profileData);
+            if (!reply) {
+                if (finish) finish(reply.error());
+                return;
+            }
+            const json& data = *reply;
+            saveReplyFields(data, {"userId", "userName", "nickName", "mobile", "certificate_id", "email",
+                                   "userHeadImg", "installUser"});
+            SaveUserDataHelp::saveUserMessage(json(nowText()), "getTokenTime");
+            TokenVaild::create()->openPushService();
+            platform::PushClient::shared().setAlias(platform::json::textOf(data, "user_id").value_or(""));
+            if (finish) finish(platform::Status());
+        });
 }
 
 void TokenVaild::tokenValid() {

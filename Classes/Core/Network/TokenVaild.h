@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Classes/Core/Network/ReplyFields.h"
 #include "Platform/Foundation/Error.h"
 #include "Platform/Foundation/Result.h"
 
@@ -75,6 +76,11 @@ class TokenVaild : public std::enable_shared_from_this<TokenVaild> {
     // "certificate_id", "email", "userHeadImg", "installUser") from the fields of a sign-in or profile
     // reply's "data"; a field the reply lacks clears its key.
     static void saveReplyFields(const nlohmann::json& data, std::initializer_list<std::string_view> keys);
+    // What a sign-in's success must hold to be taken: "data" with the user's id and the token. A
+    // profile's: "data" with the user's id. Anything less is a reply that cannot be read (ReplyFields.h),
+    // which stores nothing and leaves the session as it was.
+    static reply_field::Read signInData(const nlohmann::json& reply);
+    static reply_field::Read profileData(const nlohmann::json& reply);
 
   private:
     TokenVaild() = default;

@@ -2,12 +2,13 @@
 
 #include <algorithm>
 
+#include "Classes/Core/Network/ReplyFields.h"
 #include "Classes/Core/ScreenServices.h"
 #include "Classes/Core/Store/LockerTables.h"
 #include "Classes/Core/Store/StoreScopes.h"
+#include "Platform/Foundation/PhoneClock.h"
 #include "Platform/Foundation/Preferences.h"
 #include "Platform/Foundation/Registry.h"
-#include "Platform/Foundation/PhoneClock.h"
 
 namespace {
 
@@ -68,10 +69,9 @@ bool validateWindow(std::int64_t startMillis, std::int64_t endMillis, const Wind
     return false;
 }
 
+// A time that is no number ("", "2026/12/15 08:00:00") counts as none, never as its leading digits.
 std::int64_t millisOf(const std::optional<nlohmann::json>& value) {
-    if (!value) return 0;
-    if (value->is_number()) return value->get<std::int64_t>();
-    return BaseModel::integerValue(BaseModel::textForm(*value));
+    return value ? reply_field::millis(*value).value_or(0) : 0;
 }
 
 enum class Role { Owner, Granter, Member, None };
@@ -291,8 +291,8 @@ bool SaveUserDataHelp::validateUserActionTimeWithAlert(bool alert, const std::op
 bool SaveUserDataHelp::validateKeyTimeForKey(const BaseModel& key, bool alert) {
     static constexpr WindowTexts texts{"您的授权暂未生效，无法执行%@操作！",
                                        "您的授权已失效，无法执行%@操作！", kWrongWindowText};
-    return validateWindow(BaseModel::integerValue(key.textValue("auth_time_start")),
-                          BaseModel::integerValue(key.textValue("auth_time_end")), texts, alert,
+    return validateWindow(reply_field::millis(key.textValue("auth_time_start")).value_or(0),
+                          reply_field::millis(key.textValue("auth_time_end")).value_or(0), texts, alert,
                           "查看钥匙详情");
 }
 

@@ -69,6 +69,8 @@ class SaveUserDataHelp {
     static constexpr const char* kDataOwnerKey = "dataOwnerId";
     // The model snapshots by class name (saveModel).
     static constexpr const char* kBaseModelKey = "BaseModelKey";
+    // The lock whose address "regionCode", "regionAddress" and "detailAddress" hold (lock_address).
+    static constexpr const char* kAddressLockKey = "addressLockId";
     // What the logout wipe keeps for the same account's next sign-in, the account's scope: the
     // clear-history commands, the cards waiting for deletion, and the profile keys the wipe leaves.
     // Gone when another account signs in. The unlock records waiting for upload are not: an opening

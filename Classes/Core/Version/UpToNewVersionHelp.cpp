@@ -57,24 +57,26 @@ void UpToNewVersionHelp::autoUpdateToNewVersion() {
     if (identifier.empty()) return;
     // Held until the reply: callers make a helper for one check and let it go.
     auto self = shared_from_this();
+    const auto url = serviceURL(kPath);
     // Unjudged: the check records its own events and drops the session itself.
-    service::send(
-        service::nobody, serviceURL(kPath), {{"app_os", "2"}, {"app_id", identifier}},
-        [self](service::Answer reply) {
-            const auto code = reply ? textOf(*reply, "rlt_code") : std::string();
-            if (code == "KX0000") {
-                self->autoShowAlterviews(*reply);
-                StatisticsHelper::clickLogEventWithEventID("011101");
-            } else if (NetWorkRemind::isSessionLost(code)) {
-                TokenVaild::defaultTokenVaildHelper()->backToRootViewController();
-                StatisticsHelper::clickLogEventWithEventID("011102");
-            } else if (!code.empty()) {
-                StatisticsHelper::clickLogEventWithEventID("011102");
-            } else {
-                StatisticsHelper::clickLogEventWithEventID("011103");
-            }
-        },
-        {.judge = false});
+    service::send(service::nobody, url, {{"app_os", "2"}, {"app_id", identifier}},
+                  [self, url](service::Answer answer) {
+                      // A success that cannot be read counts as no answer.
+                      const auto reply = reply_field::readUnjudged(url, std::move(answer), latestVersionData);
+                      const auto code = reply ? textOf(*reply, "rlt_code") : std::string();
+                      if (code == "KX0000") {
+                          self->autoShowAlterviews(*reply);
+                          StatisticsHelper::clickLogEventWithEventID("011101");
+                      } else if (NetWorkRemind::isSessionLost(code)) {
+                          TokenVaild::defaultTokenVaildHelper()->backToRootViewController();
+                          StatisticsHelper::clickLogEventWithEventID("011102");
+                      } else if (!code.empty()) {
+                          StatisticsHelper::clickLogEventWithEventID("011102");
+                      } else {
+                          StatisticsHelper::clickLogEventWithEventID("011103");
+                      }
+                  },
+                  {.judge = false});
 }
 
 void UpToNewVersionHelp::updateToNewVersion() {
@@ -85,8 +87,12 @@ void UpToNewVersionHelp::updateToNewVersion() {
     const auto url = serviceURL(kPath);
     auto self = shared_from_this();  // held until the reply or the alert's button, as above
     service::send(
-        service::nobody, url, {{"app_os", "2"}, {"app_id", identifier}}, [self, hud, url](service::Answer reply) {
+        service::nobody, url, {{"app_os", "2"}, {"app_id", identifier}},
+        [self, hud, url](service::Answer answer) {
             if (hud) hud->hideHUD();
+            // A success that cannot be read is a failed check: never "the newest version".
+            const auto read = reply_field::read(url, answer, latestVersionData);
+            const auto& reply = read ? answer : read;
             auto result = service::refusal(reply);
             // Never cancelled; a second check while one is under way is not sent: it counts as a failed
             // transfer, and the user who asked still hears that the check failed.
@@ -105,6 +111,11 @@ void UpToNewVersionHelp::updateToNewVersion() {
                 AlertViewHelp().showAletrViews(result->message, root);
             }
         });
+}
+
+reply_field::Read UpToNewVersionHelp::latestVersionData(const json& reply) {
+    if (reply.is_object() && reply.contains("data") && reply["data"].empty()) return json();
+    return reply_field::optionalDataObject(reply);
 }
 
 bool UpToNewVersionHelp::readData(const json& reply, bool* forced, std::string* description) {

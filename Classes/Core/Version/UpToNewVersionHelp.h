@@ -7,6 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Classes/Core/Network/ReplyFields.h"
+
 class UpToNewVersionHelp : public std::enable_shared_from_this<UpToNewVersionHelp> {
   public:
     static constexpr const char* kPath = "%@system/app/latest_version";
@@ -30,6 +32,10 @@ class UpToNewVersionHelp : public std::enable_shared_from_this<UpToNewVersionHel
     void autoShowAlterviews(const nlohmann::json& reply);
     // A success reply of the manual check: always an alert when the reply is complete.
     void showAlertViews(const nlohmann::json& reply);
+    // The newest version's "data" of a success reply: left out, or empty, when none is known (null);
+    // anything but an object otherwise makes the reply unreadable (ReplyFields.h), so that no check
+    // counts it as known, stores or forgets anything by it, or says the version is the newest.
+    static reply_field::Read latestVersionData(const nlohmann::json& reply);
 
     // The offers as alert controllers, and as the older alert views (systems before 8.0).
     void forceUpdateVC(const std::string& description);

@@ -124,8 +124,10 @@ void LogInViewController::enterAction(Control&) {
 }
 
 void LogInViewController::loginReply(const std::string& url, const std::string& mobile,
-                                     const std::string& password, const service::Answer& reply) {
+                                     const std::string& password, const service::Answer& answer) {
     hideHUB();
+    // A success without the user and the token signs nobody in: it fails as a reply that is not JSON.
+    const auto reply = reply_field::readUnjudged(url, answer, TokenVaild::signInData);
     const auto text = [&](const char* key) {
         return reply ? platform::json::textOf(*reply, key) : std::nullopt;
     };
@@ -139,8 +141,7 @@ void LogInViewController::loginReply(const std::string& url, const std::string& 
         if (const auto shown = service::refusalToShow(judged)) showStandardAlert(shown->message);
         return;
     }
-    const json data =
-        reply->contains("data") && (*reply)["data"].is_object() ? (*reply)["data"] : json::object();
+    const json& data = (*reply)["data"];
     const auto userId = platform::json::textOf(data, "user_id");
     const auto token = platform::json::textOf(data, "access_token");
     TokenVaild::signedInAs(userId);
@@ -149,9 +150,8 @@ void LogInViewController::loginReply(const std::string& url, const std::string& 
     SaveUserDataHelp::saveUserMessage(password, "password");
     TokenVaild::create()->openPushService();
     platform::PushClient::shared().setAlias(userId.value_or(""));
-    if (!token) return;
     auto weak = weakAs<LogInViewController>();
-    getUserInfoForToken(*token, [weak](platform::Status) {
+    getUserInfoForToken(token.value_or(""), [weak](platform::Status) {
         if (auto self = weak.lock()) self->enterHomeFirstMainView();
     });
 }

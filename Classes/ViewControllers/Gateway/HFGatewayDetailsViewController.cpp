@@ -1,5 +1,6 @@
 #include "Classes/ViewControllers/Gateway/HFGatewayDetailsViewController.h"
 
+#include "Classes/Core/Network/ReplyFields.h"
 #include "Classes/Core/Screens/HFColorsHelper.h"
 #include "Classes/Core/Screens/ScreenMakers.h"
 #include "Classes/Core/StatisticsHelper.h"
@@ -12,6 +13,7 @@
 #include "Classes/Views/XTAlertController.h"
 #include "Platform/Foundation/Json.h"
 #include "Platform/Foundation/NotificationCenter.h"
+#include "Utils/ServiceURL.h"
 #include "Utils/StringNull.h"
 
 using namespace platform::ui;
@@ -65,6 +67,8 @@ void HFGatewayDetailsViewController::viewDidLoad() {
     makeSheet();
     if (!gatewayId_.empty()) getGatewayDetail();
     createTableView();
+    // Nothing read yet to send back; without a gateway or a session the save's own checks refuse.
+    saveButton->setEnabled(gatewayId_.empty() || !SaveUserDataHelp::storedToken());
     createButton();
     addData();
     editing.wheel->getALlDBData(storedCode);
@@ -152,16 +156,20 @@ void HFGatewayDetailsViewController::getGatewayDetail() {
     vcModel_->setCurrentViewController(selfAs<ViewController>());
     vcModel_->requestForGatewayInfoWithGateway_id(
         gatewayId_, [weak = weakAs<HFGatewayDetailsViewController>()](service::Answer reply) {
-            if (auto self = weak.lock())
-                self->showGatewayDetail(reply ? std::optional<json>(*reply) : std::nullopt);
+            if (auto self = weak.lock()) self->showGatewayDetail(reply);
         });
 }
 
-void HFGatewayDetailsViewController::showGatewayDetail(const std::optional<json>& reply) {
-    const auto data = reply && reply->is_object() ? reply->value("data", json()) : json();
+void HFGatewayDetailsViewController::showGatewayDetail(const service::Answer& reply) {
+    const auto data =
+        reply_field::read(serviceURL(HFGatewayDetailsVCModel::kViewURL), reply, [](const json& body) {
+            return reply_field::objectWithTexts(reply_field::dataObject(body), "data", {"node_no"});
+        });
     dataModel = std::make_shared<HFUserGatewayDetailsModel>();
-    dataModel->setValuesForKeys(data.is_object() ? data : json::object());
+    if (!data) return;
+    dataModel->setValuesForKeys(*data);
     if (!dataModel->node_no) return;
+    saveButton->setEnabled(true);
     editing.regionCode = dataModel->region_code;
     remarkName = orEmpty(dataModel->remark_name);
     regionAddress =
@@ -269,8 +277,9 @@ void HFGatewayDetailsViewController::saveAction(Control&) {
                          {"op_type", "1"},
                          {"region_code", code},
                          {"address", addressTextField->text()}};
-    LockAddressEditing::sendAddress(
-        *this, kEditPath, params, {regionTextField->text(), addressTextField->text(), code}, postBackToList);
+    LockAddressEditing::sendAddress(*this, kEditPath, params,
+                                    {regionTextField->text(), addressTextField->text(), code, std::nullopt},
+                                    postBackToList);
 }
 
 void HFGatewayDetailsViewController::turnGatewayOver(Control&) {

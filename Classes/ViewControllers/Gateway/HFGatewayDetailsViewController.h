@@ -3,8 +3,10 @@
 // "node_id", "model": the list row's text values}: its number and signal, the remark, the region (on
 // the region wheel) and the detail address to save, its Wi-Fi list, its hand-over and its deletion.
 // The details are asked for once, untracked and without a busy indicator. The remark, region and
-// address fields start with the gateway's current values, so a save sends what is shown. A save or a
-// delete posts "kBackLockerListViewNotification" and pops, once its dialog is dismissed.
+// address fields start with the gateway's current values, so a save sends what is shown; until the
+// details have been read (a failed read, or one without the gateway's number) the save is off, so
+// that empty fields and the lock's region never go onto the gateway. A save or a delete posts
+// "kBackLockerListViewNotification" and pops, once its dialog is dismissed.
 
 #include <array>
 #include <memory>
@@ -62,8 +64,8 @@ class HFGatewayDetailsViewController : public HFBaseViewController,
 
     void viewDidLoad() override;
     void getGatewayDetail();
-    // The details reply: nothing changes unless its "data" has a "node_no".
-    void showGatewayDetail(const std::optional<nlohmann::json>& reply);
+    // The details reply: nothing changes, and the save stays off, unless its "data" has a "node_no".
+    void showGatewayDetail(const service::Answer& reply);
     void saveAction(platform::ui::Control& sender);
     void deleteGateway();
     void turnGatewayOver(platform::ui::Control& sender);

@@ -18,9 +18,22 @@ OptText textAt(const json& object, const char* key) {
 void HFGetMessageRecordsVCModel::hfReadMessageRecordsListFromServersForLockID(
     const std::string& lockId, std::int64_t start, std::int64_t end, std::int32_t currentPage,
     std::int32_t pageSize, Finish finish) {
+    hfReadMessagesPage(lockId, start, end, currentPage, pageSize,
+                       [finish = std::move(finish)](MessagePage page) {
+                           if (!finish) return;
+                           if (page.failure) return finish(platform::Failure{page.failure});
+                           if (page.rows.empty()) return finish(platform::quietError("no messages"));
+                           finish(std::move(page.rows));
+                       });
+}
+
+void HFGetMessageRecordsVCModel::hfReadMessagesPage(const std::string& lockId, std::int64_t start,
+                                                    std::int64_t end, std::int32_t currentPage,
+                                                    std::int32_t pageSize,
+                                                    std::function<void(MessagePage)> finish) {
     const auto token = SaveUserDataHelp::storedToken();
     if (!token) {
-        if (finish) finish(record_page::noSessionError());
+        if (finish) finish({{}, std::nullopt, record_page::noSessionError()});
         return;
     }
     const auto url = serviceURL(kMessageListURL);
@@ -31,11 +44,12 @@ void HFGetMessageRecordsVCModel::hfReadMessageRecordsListFromServersForLockID(
                           weak_from_this(), url,
                           [finish = std::move(finish)](platform::Result<json> data) {
                               if (!finish) return;
-                              if (!data) return finish(data.error());
-                              std::optional<Messages> messages;
-                              if (data->is_object()) messages = hfParseDataToModel((*data)["rows"]);
-                              if (!messages) return finish(platform::quietError("no messages"));
-                              finish(std::move(*messages));
+                              if (!data) return finish({{}, std::nullopt, data.error()});
+                              // Nothing was judged: the model went, or the request was not answered.
+                              if (!data->is_object())
+                                  return finish({{}, std::nullopt, platform::quietError("no messages")});
+                              finish({hfParseDataToModel((*data)["rows"]).value_or(Messages{}),
+                                      paged_list::totalOf(*data), nullptr});
                           },
                           [](const json& reply) {
                               return reply_field::dataWithRows(reply,

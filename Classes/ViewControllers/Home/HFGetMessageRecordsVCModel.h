@@ -12,6 +12,7 @@
 
 #include "Classes/Core/BaseVCModel.h"
 #include "Classes/Core/Models/RecordListModels.h"
+#include "Classes/Domain/PagedList.h"
 #include "Platform/Foundation/Result.h"
 
 class HFGetMessageRecordsVCModel : public BaseVCModel {
@@ -35,6 +36,12 @@ class HFGetMessageRecordsVCModel : public BaseVCModel {
     void hfReadMessageRecordsListFromServersForLockID(const std::string& lockId, std::int64_t start,
                                                       std::int64_t end, std::int32_t currentPage,
                                                       std::int32_t pageSize, Finish finish);
+    // The same page with the list's total: an empty page brings no messages (no failure), a failure
+    // none either.
+    using MessagePage = paged_list::Page<HFPushMeassageDataModelPtr>;
+    void hfReadMessagesPage(const std::string& lockId, std::int64_t start, std::int64_t end,
+                            std::int32_t currentPage, std::int32_t pageSize,
+                            std::function<void(MessagePage)> finish);
     // One message per row, set field by field ("content"."msg", "created_time", "content"."user_id",
     // "id", "last_updated_time", "lock_id", "type"); none for a missing or empty list.
     static std::optional<Messages> hfParseDataToModel(const nlohmann::json& rows);

@@ -9,16 +9,28 @@ void HFGetUnlockHistoryModel::hfReadOpenListFromServersForLockID(const std::stri
                                                                  std::int64_t start, std::int64_t end,
                                                                  std::int32_t currentPage,
                                                                  std::int32_t pageSize, Finish finish) {
+    hfReadOpenListPage(lockId, start, end, currentPage, pageSize,
+                       [finish = std::move(finish)](RecordPage page) {
+                           if (!finish) return;
+                           if (page.failure) return finish(platform::Failure{page.failure});
+                           finish(std::move(page.rows));
+                       });
+}
+
+void HFGetUnlockHistoryModel::hfReadOpenListPage(const std::string& lockId, std::int64_t start,
+                                                 std::int64_t end, std::int32_t currentPage,
+                                                 std::int32_t pageSize,
+                                                 std::function<void(RecordPage)> finish) {
     requestOpenListFromServersForLockID(
         lockId, start, end, currentPage, pageSize,
         record_page::judgedData(
             weakAs<HFGetUnlockHistoryModel>(), serviceURL(kOpenListURL),
             [finish = std::move(finish)](platform::Result<json> data) {
                 if (!finish) return;
-                if (!data) return finish(data.error());
+                if (!data) return finish({{}, std::nullopt, data.error()});
                 // Nothing was judged: the model went, or the request was not answered.
-                if (!data->is_object()) return finish(platform::quietError("no records"));
-                finish(hfParseDataToModel(*data));
+                if (!data->is_object()) return finish({{}, std::nullopt, platform::quietError("no records")});
+                finish({hfParseDataToModel(*data), paged_list::totalOf(*data), nullptr});
             },
             pageData));
 }
@@ -30,6 +42,7 @@ HFGetUnlockHistoryModel::Records HFGetUnlockHistoryModel::hfParseDataToModel(con
         auto record = std::make_shared<HFUnlockHistoryRequestModel>();
         // The request layer has taken the null values out already.
         record->setValuesForKeys(row);
+        if (row.is_object() && row.contains("id")) record->setRowId(BaseModel::textForm(row["id"]));
         records.push_back(std::move(record));
     }
     return records;

@@ -8,6 +8,7 @@
 
 #include "Classes/Core/Models/RecordListModels.h"
 #include "Classes/Domain/GetUnlockHistoryModel.h"
+#include "Classes/Domain/PagedList.h"
 
 class HFGetUnlockHistoryModel : public GetUnlockHistoryModel {
   public:
@@ -26,7 +27,13 @@ class HFGetUnlockHistoryModel : public GetUnlockHistoryModel {
     // without a reply dictionary the transport error.
     void hfReadOpenListFromServersForLockID(const std::string& lockId, std::int64_t start, std::int64_t end,
                                             std::int32_t currentPage, std::int32_t pageSize, Finish finish);
-    // The records of the "data" dictionary's "rows", each filled from its row by exact key names.
+    // The same page with the list's total (the failure in its place, no records).
+    using RecordPage = paged_list::Page<HFUnlockHistoryRequestModelPtr>;
+    void hfReadOpenListPage(const std::string& lockId, std::int64_t start, std::int64_t end,
+                            std::int32_t currentPage, std::int32_t pageSize,
+                            std::function<void(RecordPage)> finish);
+    // The records of the "data" dictionary's "rows", each filled from its row by exact key names, and
+    // named in the list by the row's "id" (`rowId`).
     static Records hfParseDataToModel(const nlohmann::json& data);
 
   protected:

@@ -1,8 +1,8 @@
 #include "Classes/ViewControllers/Home/HFHomeViewController.h"
 
 #include <cmath>
-#include <set>
 
+#include "Classes/Core/Network/ReplyFields.h"
 #include "Classes/Core/Network/ServiceRequest.h"
 #include "Classes/Core/Screens/BaseNavigationController.h"
 #include "Classes/Core/Screens/FontHelper.h"
@@ -13,6 +13,7 @@
 #include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Classes/Core/Store/StoreScopes.h"
 #include "Classes/Domain/ListRequestSupport.h"
+#include "Classes/Domain/LockAddress.h"
 #include "Classes/Domain/LockListSupport.h"
 #include "Classes/ViewControllers/Home/HFHomeUnlockRecordCell.h"
 #include "Classes/ViewControllers/Home/HFMessageRecordsViewCtr.h"
@@ -21,6 +22,7 @@
 #include "Classes/Views/HFHomeTimeBaseCell.h"
 #include "Classes/Views/QVRefreshGifHeader.h"
 #include "Platform/Foundation/NotificationCenter.h"
+#include "Utils/ServiceURL.h"
 
 using namespace platform::ui;
 using nlohmann::json;
@@ -294,9 +296,8 @@ void HFHomeViewController::loadLockerInfoForLocker(const std::shared_ptr<HFUserL
     }
     // Weak: leaving the screen frees it, and its going cancels the request.
     homeVCModel_->requestForLockInfoWithLock_id(
-        lock->Id.value_or(""),
-        [weak = weakAs<HFHomeViewController>(), lock](service::Answer reply) {
-            if (auto self = weak.lock()) self->handleLockInfoReply(lock, reply ? std::optional(*reply) : std::nullopt);
+        lock->Id.value_or(""), [weak = weakAs<HFHomeViewController>(), lock](service::Answer reply) {
+            if (auto self = weak.lock()) self->handleLockInfoReply(lock, reply);
         });
 }
 
@@ -305,10 +306,12 @@ bool HFHomeViewController::isStorableDetailsKey(const std::string& key) {
 }
 
 void HFHomeViewController::handleLockInfoReply(const std::shared_ptr<HFUserLockerModel>& requested,
-                                               const std::optional<json>& reply) {
+                                               const service::Answer& reply) {
     hideHUB();
-    if (!reply || !reply->is_object() || !reply->contains("data") || !(*reply)["data"].is_object()) return;
-    const json& data = (*reply)["data"];
+    // Details that cannot be read are a failed read, which changes nothing on the screen or the phone.
+    const auto read = reply_field::read(serviceURL(HFHomeVCModel::kViewURL), reply, reply_field::dataObject);
+    if (!read) return;
+    const json& data = *read;
     // A reply that comes after another lock became the current one belongs to no screen now.
     auto lock = getCurrentLockerData();
     if (!lock || (requested && requested->Id != lock->Id)) return;
@@ -333,36 +336,17 @@ void HFHomeViewController::handleLockInfoReply(const std::shared_ptr<HFUserLocke
 }
 
 void HFHomeViewController::saveCurrentModel(const HFUserLockerModel& lock) {
-    SaveUserDataHelp::saveUserMessage(lock.region_code, "regionCode");
-    SaveUserDataHelp::saveUserMessage(lock.address, "detailAddress");
+    lock_address::store(lock.Id, lock.region_code, lock.address);
     SaveUserDataHelp::saveUserMessage(lock.lock_kind, "lock_kind");
-    SaveUserDataHelp::saveUserMessage(lock.region_code ? regionChangeCode(*lock.region_code) : std::nullopt,
-                                      "regionAddress");
 }
 
 std::optional<std::string> HFHomeViewController::regionChangeCode(const std::string& code) {
-    AddressDB db;
-    db.createDataBase();
-    return getRegionChangeWithCode(code, db);
+    return lock_address::regionPath(code);
 }
 
 std::optional<std::string> HFHomeViewController::getRegionChangeWithCode(const std::string& code,
                                                                          AddressDB& db) {
-    // Walks up to the province; a cycle or a chain deeper than any real one gives no address.
-    std::string path;
-    std::string current = code;
-    std::set<std::string> seen;
-    for (int depth = 0; depth < kMaxRegionDepth; ++depth) {
-        if (!seen.insert(current).second) return std::nullopt;
-        auto records = db.getPerAddressFor(current);
-        if (records.empty()) return std::nullopt;
-        const auto& record = records.back();
-        path = record.name.value_or("") + path;
-        if (BaseModel::integerValue(record.level) <= 1) return path;
-        if (!record.p_code) return std::nullopt;
-        current = *record.p_code;
-    }
-    return std::nullopt;
+    return lock_address::regionPath(code, db);
 }
 
 // --- Status header

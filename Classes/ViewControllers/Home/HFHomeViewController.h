@@ -39,9 +39,6 @@ class HFHomeViewController : public HFBaseViewController,
                              public platform::ui::TableViewDelegate,
                              public LKPopoverControllerDelegate {
   public:
-    // The region path walk never goes deeper than this (province, city, district and some slack).
-    static constexpr int kMaxRegionDepth = 8;
-
     LOCKAPP_SCREEN(HFHomeViewController);
     // Made by name with "homeViewType" and "lockerType" (0 when absent).
     static std::shared_ptr<HFHomeViewController> fromOptions(const nlohmann::json& options);
@@ -69,8 +66,8 @@ class HFHomeViewController : public HFBaseViewController,
     void loadData();
     void loadLockerInfoForLocker(const std::shared_ptr<HFUserLockerModel>& lock);
     // What the details reply does to the screen, the preferences and the current lock.
-    void handleLockInfoReply(const std::shared_ptr<HFUserLockerModel>& lock,
-                             const std::optional<nlohmann::json>& reply);
+    void handleLockInfoReply(const std::shared_ptr<HFUserLockerModel>& lock, const service::Answer& reply);
+    // The lock's address (naming the lock it is of, lock_address) and kind.
     void saveCurrentModel(const HFUserLockerModel& lock);
     static std::optional<std::string> regionChangeCode(const std::string& code);
     static std::optional<std::string> getRegionChangeWithCode(const std::string& code, AddressDB& db);

@@ -17,7 +17,6 @@ void HFLockSearchViewController::viewDidLoad() {
     HFBaseViewController::viewDidLoad();
     setTitle("搜索门锁");
     createNavBarWith("HF_back_button_icon", "搜索门锁", 17, true);
-    vcModel_.setCurrentViewController(shared_from_this());
     automaticallyAdjustsScrollViewInsets = false;
     const double width = Screen::width();
 
@@ -70,43 +69,63 @@ void HFLockSearchViewController::searchBarAct(Control&) {
 }
 
 void HFLockSearchViewController::refreshSearhList() {
-    currentPage_ = 1;
-    getDataForPage(1, lock_list::kPageSize);
-}
-
-void HFLockSearchViewController::loadMoreSearchList() {
-    const auto shown = static_cast<std::int64_t>(searchResultDataArray_.size());
-    if (shown % lock_list::kPageSize != 0) {
-        // The last page was short: there is nothing more to ask for.
-        endRefreshing();
-        return;
-    }
-    currentPage_ = shown / lock_list::kPageSize + 1;
-    getDataForPage(currentPage_, lock_list::kPageSize);
-}
-
-void HFLockSearchViewController::getDataForPage(std::int64_t page, std::int64_t pageSize) {
     // One search at a time: a change made meanwhile is searched when the pending reply is in.
     if (searching_) return;
     const auto keyword = searchBarTf->text();
     searching_ = !keyword.empty();
     auto weak = weakAs<HFLockSearchViewController>();
-    vcModel_.searchUserLockersListForPage(
-        page, pageSize, keyword, [weak, page, keyword](std::optional<LockerList> rows) {
+    pager_.refresh(
+        [weak, keyword](std::int64_t page, std::int64_t size, double since,
+                        HFLockersListVCModel::LockerPager::Done done) {
             auto self = weak.lock();
-            if (!self) return;
-            self->searching_ = false;
-            if (self->searchBarTf->text() != keyword) {
-                self->refreshSearhList();
-                return;
-            }
-            if (page == 1) self->searchResultDataArray_.clear();
-            if (rows)
-                self->searchResultDataArray_.insert(self->searchResultDataArray_.end(), rows->begin(),
-                                                    rows->end());
-            self->tableView->reloadData();
-            self->endRefreshing();
+            // An empty field lists nothing, and asks for nothing.
+            if (!self || keyword.empty()) return done({});
+            HFLockersListVCModel::pagesFor(self, keyword)(page, size, since, std::move(done));
+        },
+        [weak, keyword](paged_list::Kind kind, HFLockersListVCModel::LockerPage page) {
+            if (auto self = weak.lock()) self->showLocks(keyword, kind, std::move(page));
         });
+}
+
+void HFLockSearchViewController::loadMoreSearchList() {
+    const auto keyword = searchBarTf->text();
+    if (searching_ || keyword.empty() || pager_.atEnd()) {
+        // The last page was short: there is nothing more to ask for.
+        endRefreshing();
+        return;
+    }
+    searching_ = true;
+    auto weak = weakAs<HFLockSearchViewController>();
+    pager_.loadMore(HFLockersListVCModel::pagesFor(shared_from_this(), keyword),
+                    [weak, keyword](paged_list::Kind kind, HFLockersListVCModel::LockerPage page) {
+                        if (auto self = weak.lock()) self->showLocks(keyword, kind, std::move(page));
+                    });
+}
+
+void HFLockSearchViewController::showLocks(const std::string& keyword, paged_list::Kind kind,
+                                           HFLockersListVCModel::LockerPage page) {
+    searching_ = false;
+    if (searchBarTf->text() != keyword) {
+        refreshSearhList();
+        return;
+    }
+    if (kind == paged_list::Kind::Reload) {
+        paged_list::keepingTopRow(
+            *tableView,
+            [this](IndexPath path) -> std::optional<std::string> {
+                if (path.row >= static_cast<int>(searchResultDataArray_.size())) return std::nullopt;
+                return searchResultDataArray_[static_cast<std::size_t>(path.row)]->Id;
+            },
+            [&] {
+                searchResultDataArray_ = std::move(page.rows);
+                tableView->reloadData();
+            });
+        return endRefreshing();
+    }
+    if (kind == paged_list::Kind::First) searchResultDataArray_.clear();
+    searchResultDataArray_.insert(searchResultDataArray_.end(), page.rows.begin(), page.rows.end());
+    tableView->reloadData();
+    endRefreshing();
 }
 
 void HFLockSearchViewController::endRefreshing() {

@@ -2,6 +2,7 @@
 // Finds one of the user's locks by a keyword on the server and opens it. Every change of the text
 // starts a new search; a change made while a search is pending is searched once that reply is in.
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -21,15 +22,16 @@ class HFLockSearchViewController : public HFBaseViewController,
 
     void searchBarAct(platform::ui::Control&);
     void refreshSearhList();
+    // The next page, unless the last one came back short.
     void loadMoreSearchList();
-    void getDataForPage(std::int64_t page, std::int64_t pageSize);
     void backButtonClicked(platform::ui::Control&);
     // The table's bottom inset follows the keyboard, so no result hides behind it.
     void KeyboardDidShow(const platform::Notification& note);
     void KeyboardDidHide(const platform::Notification& note);
     void buttonClicked(platform::ui::Control& sender) override { backButtonClicked(sender); }
     const LockerList& searchResultDataArray() const { return searchResultDataArray_; }
-    std::int64_t currentPage() const { return currentPage_; }
+    // The last page that brought locks.
+    std::int64_t currentPage() const { return std::max<std::int64_t>(1, pager_.lastPage()); }
 
     int numberOfRows(platform::ui::TableView&, int) override {
         return static_cast<int>(searchResultDataArray_.size());
@@ -43,9 +45,9 @@ class HFLockSearchViewController : public HFBaseViewController,
 
   private:
     void endRefreshing();
+    void showLocks(const std::string& keyword, paged_list::Kind kind, HFLockersListVCModel::LockerPage page);
 
-    HFLockersListVCModel vcModel_;
     LockerList searchResultDataArray_;
-    std::int64_t currentPage_ = 1;
+    HFLockersListVCModel::LockerPager pager_{lock_list::kPageSize, HFLockersListVCModel::idOf};
     bool searching_ = false;
 };

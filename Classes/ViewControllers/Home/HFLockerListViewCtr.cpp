@@ -235,9 +235,9 @@ void HFLockerListViewCtr::setUpRefresh() {
         auto self = weak.lock();
         if (!self) return;
         if (self->isGatewayTab()) {
-            self->loadMoreGatewayData(self->getGatewayCurrentPage() + 1);
+            self->loadMoreGatewayData();
         } else {
-            self->loadMoreData(self->getCurrentPage() + 1);
+            self->loadMoreData();
         }
     });
     tableView->addRefreshControl(header);
@@ -254,46 +254,52 @@ void HFLockerListViewCtr::endRefreshing() {
 void HFLockerListViewCtr::refreshData() {
     setSearchPanelShown(false);
     largeAddLockerLabel->setText("添加门锁");
-    currentPage_ = 1;
-    HFLockersListVCModel model;
-    model.setCurrentViewController(shared_from_this());
     auto weak = weakAs<HFLockerListViewCtr>();
-    model.getCurrentUserLockersListForPage(1, lock_list::kPageSize, [weak](LockerList rows) {
-        auto self = weak.lock();
-        if (!self) return;
-        self->locks_.clear();
-        self->tableView->reloadData();
-        self->locks_.append(rows, self->currentPage_);
-        self->resetCurrentActionButtonBgViewConstraintFor(rows.size());
-        self->setSearchPanelShown(self->locks_.rowCount() >= static_cast<std::size_t>(lock_list::kPageSize));
-        self->removeTitlesView();
-        bool anyNotKindTwo = false;
-        for (const auto& row : rows) anyNotKindTwo = anyNotKindTwo || row->getLockerType() != 2;
-        if (anyNotKindTwo) self->setupTitlesView();
-        self->tableView->reloadData();
-        self->endRefreshing();
-        self->openDefaultLock();
-    });
+    locksPager_.refresh(HFLockersListVCModel::pagesFor(shared_from_this()),
+                        [weak](paged_list::Kind kind, HFLockersListVCModel::LockerPage page) {
+                            if (auto self = weak.lock()) self->showLocks(kind, std::move(page));
+                        });
 }
 
-void HFLockerListViewCtr::loadMoreData(std::int64_t page) {
-    currentPage_ = page;
-    HFLockersListVCModel model;  // no screen: nothing tracked, no dialog
+void HFLockerListViewCtr::loadMoreData() {
     auto weak = weakAs<HFLockerListViewCtr>();
-    model.getCurrentUserLockersListForPage(page, lock_list::kPageSize, [weak](LockerList rows, bool failed) {
-        auto self = weak.lock();
-        if (!self) return;
-        if (failed) {
-            // A failed page is asked again; the cached rows it may bring add only what is new.
-            if (self->currentPage_ >= 2) --self->currentPage_;
-            std::int64_t unchanged = 1;
-            self->locks_.append(rows, unchanged);
-        } else {
-            self->locks_.append(rows, self->currentPage_);
-        }
-        self->tableView->reloadData();
-        self->endRefreshing();
-    });
+    // No screen: nothing tracked, no dialog.
+    locksPager_.loadMore(HFLockersListVCModel::pagesFor({}),
+                         [weak](paged_list::Kind kind, HFLockersListVCModel::LockerPage page) {
+                             if (auto self = weak.lock()) self->showLocks(kind, std::move(page));
+                         });
+}
+
+void HFLockerListViewCtr::showLocks(paged_list::Kind kind, HFLockersListVCModel::LockerPage page) {
+    const auto& rows = page.rows;
+    if (kind == paged_list::Kind::More) {
+        // A failed page is asked again; the cached rows it may bring add only what is new.
+        locks_.append(rows);
+        tableView->reloadData();
+        return endRefreshing();
+    }
+    if (kind == paged_list::Kind::Reload) {
+        paged_list::keepingTopRow(
+            *tableView, [this](IndexPath path) { return locks_.idAt(path.section, path.row); },
+            [&] {
+                locks_.clear();
+                locks_.append(rows);
+                tableView->reloadData();
+            });
+        return endRefreshing();
+    }
+    locks_.clear();
+    tableView->reloadData();
+    locks_.append(rows);
+    resetCurrentActionButtonBgViewConstraintFor(rows.size());
+    setSearchPanelShown(locks_.rowCount() >= static_cast<std::size_t>(lock_list::kPageSize));
+    removeTitlesView();
+    bool anyNotKindTwo = false;
+    for (const auto& row : rows) anyNotKindTwo = anyNotKindTwo || row->getLockerType() != 2;
+    if (anyNotKindTwo) setupTitlesView();
+    tableView->reloadData();
+    endRefreshing();
+    openDefaultLock();
 }
 
 void HFLockerListViewCtr::openDefaultLock() {
@@ -316,41 +322,54 @@ void HFLockerListViewCtr::openDefaultLock() {
 void HFLockerListViewCtr::refreshGatewayData() {
     setSearchPanelShown(false);
     largeAddLockerLabel->setText("添加网关");
-    gatewayCurrentPage_ = 1;
-    HFGatewayListVCModel model;
-    model.setCurrentViewController(shared_from_this());
     auto weak = weakAs<HFLockerListViewCtr>();
-    model.getCurrentUserGatewayListForPage(1, lock_list::kPageSize, [weak](GatewayList rows) {
-        auto self = weak.lock();
-        if (!self) return;
-        self->gatewayDataArray_.clear();
-        self->tempGatewayMap_.clear();
-        self->appendGatewayToDataArray(rows);
-        self->resetCurrentActionButtonBgViewConstraintFor(rows.size());
-        self->tableView->reloadData();
-        self->endRefreshing();
-        self->setSearchPanelShown(self->gatewayDataArray_.size() >=
-                                  static_cast<std::size_t>(lock_list::kPageSize));
-    });
+    gatewayPager_.refresh(HFGatewayListVCModel::pagesFor(shared_from_this()),
+                          [weak](paged_list::Kind kind, HFGatewayListVCModel::GatewayPage page) {
+                              if (auto self = weak.lock()) self->showGateways(kind, std::move(page));
+                          });
 }
 
-void HFLockerListViewCtr::loadMoreGatewayData(std::int64_t page) {
-    gatewayCurrentPage_ = page;
-    HFGatewayListVCModel model;
+void HFLockerListViewCtr::loadMoreGatewayData() {
     auto weak = weakAs<HFLockerListViewCtr>();
-    model.getCurrentUserGatewayListForPage(page, lock_list::kPageSize, [weak](GatewayList rows) {
-        auto self = weak.lock();
-        if (!self) return;
-        self->appendGatewayToDataArray(rows);
-        self->tableView->reloadData();
-        self->endRefreshing();
-    });
+    gatewayPager_.loadMore(HFGatewayListVCModel::pagesFor({}),
+                           [weak](paged_list::Kind kind, HFGatewayListVCModel::GatewayPage page) {
+                               if (auto self = weak.lock()) self->showGateways(kind, std::move(page));
+                           });
+}
+
+void HFLockerListViewCtr::showGateways(paged_list::Kind kind, HFGatewayListVCModel::GatewayPage page) {
+    const auto& rows = page.rows;
+    const auto replace = [&] {
+        gatewayDataArray_.clear();
+        tempGatewayMap_.clear();
+        appendGatewayToDataArray(rows);
+    };
+    if (kind == paged_list::Kind::More) {
+        appendGatewayToDataArray(rows);
+        tableView->reloadData();
+    } else if (kind == paged_list::Kind::Reload) {
+        paged_list::keepingTopRow(
+            *tableView,
+            [this](IndexPath path) -> std::optional<std::string> {
+                const auto& shown = shownGateways();
+                if (path.row >= static_cast<int>(shown.size())) return std::nullopt;
+                return shown[static_cast<std::size_t>(path.row)]->Id;
+            },
+            [&] {
+                replace();
+                tableView->reloadData();
+            });
+    } else {
+        replace();
+        resetCurrentActionButtonBgViewConstraintFor(rows.size());
+        tableView->reloadData();
+    }
+    endRefreshing();
+    if (kind == paged_list::Kind::First)
+        setSearchPanelShown(gatewayDataArray_.size() >= static_cast<std::size_t>(lock_list::kPageSize));
 }
 
 void HFLockerListViewCtr::appendGatewayToDataArray(const GatewayList& rows) {
-    if (rows.empty() || static_cast<std::int64_t>(rows.size()) < lock_list::kPageSize) {
-        if (gatewayCurrentPage_ >= 2) --gatewayCurrentPage_;
-    }
     for (const auto& row : rows) {
         const auto key = row->node_no.value_or("");
         if (tempGatewayMap_.count(key)) continue;

@@ -5,6 +5,7 @@
 // first page has arrived. Entries lead to adding a lock or a gateway, choosing the first-used lock,
 // searching the locks and the system settings.
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -16,6 +17,7 @@
 #include "Classes/Core/Screens/HFBaseViewController.h"
 #include "Classes/Domain/LockListSupport.h"
 #include "Classes/ViewControllers/Home/HFGatewayListVCModel.h"
+#include "Classes/ViewControllers/Home/HFLockersListVCModel.h"
 #include "Platform/UIKit/TableView.h"
 
 class HFLockerListViewCtr : public HFBaseViewController,
@@ -46,17 +48,20 @@ class HFLockerListViewCtr : public HFBaseViewController,
     // --- Lock tab.
     void setUpRefresh();
     void refreshData();
-    void loadMoreData(std::int64_t page);
-    std::int64_t getCurrentPage() const { return currentPage_; }
+    void loadMoreData();
+    // The pages read whole (1 after a short first page).
+    std::int64_t getCurrentPage() const { return std::max<std::int64_t>(1, locksPager_.pagesRead()); }
     const lock_list::LockGroups& lockGroups() const { return locks_; }
     void enterFirstUsedLockerViewFor(const std::shared_ptr<HFUserLockerModel>& lock, int viewType);
     void loadUserFirstUsedLocker() {}
 
     // --- Gateway tab.
     void refreshGatewayData();
-    void loadMoreGatewayData(std::int64_t page);
+    void loadMoreGatewayData();
     void appendGatewayToDataArray(const GatewayList& rows);
-    std::int64_t getGatewayCurrentPage() const { return gatewayCurrentPage_; }
+    std::int64_t getGatewayCurrentPage() const {
+        return std::max<std::int64_t>(1, gatewayPager_.pagesRead());
+    }
     const GatewayList& gatewayDataArray() const { return gatewayDataArray_; }
     const GatewayList& gatewaySearchDataArray() const { return gatewaySearchDataArray_; }
     bool isGatewaySearch() const { return isGatewaySearch_; }
@@ -124,11 +129,16 @@ class HFLockerListViewCtr : public HFBaseViewController,
 
     bool hideBackButton_ = false;
     bool isFromFirstUsedLocker_ = false;
+    void showLocks(paged_list::Kind kind, HFLockersListVCModel::LockerPage page);
+    void showGateways(paged_list::Kind kind, HFGatewayListVCModel::GatewayPage page);
+
     lock_list::LockGroups locks_;
-    std::int64_t currentPage_ = 1;
+    HFLockersListVCModel::LockerPager locksPager_{lock_list::kPageSize, HFLockersListVCModel::idOf};
     GatewayList gatewayDataArray_, gatewaySearchDataArray_;
     std::map<std::string, std::shared_ptr<HFUserGatewayListModel>> tempGatewayMap_;
-    std::int64_t gatewayCurrentPage_ = 1;
+    HFGatewayListVCModel::GatewayPager gatewayPager_{
+        lock_list::kPageSize,
+        [](const std::shared_ptr<HFUserGatewayListModel>& gateway) { return gateway->Id; }};
     bool isGatewaySearch_ = false;
     std::function<void()> notificationBlock_;
     double titleViewHeight_ = 0, searchViewHeight_ = 0;

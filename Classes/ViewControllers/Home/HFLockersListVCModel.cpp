@@ -49,37 +49,51 @@ void HFLockersListVCModel::getCurrentUserLockersListForPage(std::int64_t page, s
 
 void HFLockersListVCModel::getCurrentUserLockersListForPage(std::int64_t page, std::int64_t pageSize,
                                                             std::function<void(LockerList, bool)> finish) {
+    getLockersPage(page, pageSize, std::nullopt, [finish](LockerPage got) {
+        if (finish) finish(std::move(got.rows), got.failure != nullptr);
+    });
+}
+
+HFLockersListVCModel::LockerPager::Fetch HFLockersListVCModel::pagesFor(
+    std::weak_ptr<platform::ui::ViewController> screen, std::optional<std::string> keyword) {
+    return [screen, keyword](std::int64_t page, std::int64_t size, double, LockerPager::Done done) {
+        HFLockersListVCModel model;
+        if (auto shown = screen.lock()) model.setCurrentViewController(shown);
+        model.getLockersPage(page, size, keyword, std::move(done));
+    };
+}
+
+void HFLockersListVCModel::getLockersPage(std::int64_t page, std::int64_t pageSize,
+                                          const std::optional<std::string>& keyword,
+                                          std::function<void(LockerPage)> finish) {
     auto params = pageParams(page, pageSize);
+    const bool search = keyword && !keyword->empty();
     // Without a session there is nothing to ask for, and the cache belongs to a signed-in user.
     if (!params) {
-        if (finish) finish({}, true);
+        if (finish) finish({{}, std::nullopt, platform::quietError("no session")});
         return;
     }
-    requestForLockListParam(*params, [finish](platform::Result<LockerList> rows) {
-        if (rows) {
-            if (finish) finish(std::move(*rows), false);
-            return;
-        }
-        // A lost session shows nothing of its account: the cache is for an unreachable service.
-        if (finish) finish(service::sessionLost(rows.error()) ? LockerList{} : getLockersListFromDB(), true);
-    });
+    if (search) (*params)["keyword"] = *keyword;
+    requestLockPage(*params,
+                    [finish, search](platform::Result<LockerList> rows, std::optional<std::int64_t> total) {
+                        if (!finish) return;
+                        if (rows) return finish({std::move(*rows), total, nullptr});
+                        // A lost session shows nothing of its account: the cache is for an unreachable
+                        // service.
+                        const bool cached = !search && !service::sessionLost(rows.error());
+                        finish({cached ? getLockersListFromDB() : LockerList{}, std::nullopt, rows.error()});
+                    });
 }
 
 void HFLockersListVCModel::searchUserLockersListForPage(
     std::int64_t page, std::int64_t pageSize, const std::optional<std::string>& keyword,
     std::function<void(std::optional<LockerList>)> finish) {
-    auto params = pageParams(page, pageSize);
     if (!keyword || keyword->empty()) {
         if (finish) finish(std::nullopt);
         return;
     }
-    if (!params) {
-        if (finish) finish(LockerList{});
-        return;
-    }
-    (*params)["keyword"] = *keyword;
-    requestForLockListParam(*params, [finish](platform::Result<LockerList> rows) {
-        if (finish) finish(rows.valueOr(LockerList{}));
+    getLockersPage(page, pageSize, keyword, [finish](LockerPage got) {
+        if (finish) finish(std::move(got.rows));
     });
 }
 
@@ -91,16 +105,25 @@ LockerList HFLockersListVCModel::getLockersListFromDB() {
 
 void HFLockersListVCModel::requestForLockListParam(
     const json& params, std::function<void(platform::Result<LockerList>)> finish) {
+    requestLockPage(params, [finish](platform::Result<LockerList> rows, std::optional<std::int64_t>) {
+        if (finish) finish(std::move(rows));
+    });
+}
+
+void HFLockersListVCModel::requestLockPage(
+    const json& params,
+    std::function<void(platform::Result<LockerList>, std::optional<std::int64_t> total)> finish) {
     const auto url = serviceURL(kListURL);
-    list_request::requestRows(*this, url, params,
-                              [params, finish](platform::Result<json> entries) {
-                                  if (!entries) {
-                                      if (finish) finish(platform::Failure{entries.error()});
-                                      return;
-                                  }
-                                  auto rows = list_request::modelsOf<HFUserLockerModel>(*entries);
-                                  updateCache(params, rows);
-                                  if (finish) finish(std::move(rows));
-                              },
-                              lockRows);
+    list_request::requestPage(
+        *this, url, params,
+        [params, finish](platform::Result<json> page) {
+            if (!page) {
+                if (finish) finish(platform::Failure{page.error()}, std::nullopt);
+                return;
+            }
+            auto rows = list_request::modelsOf<HFUserLockerModel>((*page)["rows"]);
+            updateCache(params, rows);
+            if (finish) finish(std::move(rows), paged_list::totalOf(*page));
+        },
+        lockRows);
 }

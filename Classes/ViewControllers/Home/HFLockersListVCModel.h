@@ -17,6 +17,7 @@
 #include "Classes/Core/Models/LockRecords.h"
 #include "Classes/Core/Network/NetWorkRemind.h"
 #include "Classes/Domain/LockListSupport.h"
+#include "Classes/Domain/PagedList.h"
 #include "Platform/Foundation/Result.h"
 
 class HFLockersListVCModel : public BaseVCModel {
@@ -26,6 +27,23 @@ class HFLockersListVCModel : public BaseVCModel {
     // Shown over the screen for a failed request without a message of the server's.
     static constexpr const char* kRequestFailedMessage = "网络请求出错了";
 
+    using LockerPage = paged_list::Page<std::shared_ptr<HFUserLockerModel>>;
+    using LockerPager = paged_list::Pager<std::shared_ptr<HFUserLockerModel>>;
+
+    // A lock list's pages (the keyword's matches, when one is given), each asked by a model of its own
+    // on behalf of `screen`, which then tracks the request and shows its failure; without a screen
+    // nothing is tracked or shown.
+    static LockerPager::Fetch pagesFor(std::weak_ptr<platform::ui::ViewController> screen,
+                                       std::optional<std::string> keyword = std::nullopt);
+    // A lock's id, which names it in a list.
+    static std::optional<std::string> idOf(const std::shared_ptr<HFUserLockerModel>& lock) {
+        return lock->Id;
+    }
+
+    // One page of the user's locks (matching the keyword, when one is given) with the list's total. A
+    // failed plain page brings the cached locks (none when the session was lost), a failed search none.
+    void getLockersPage(std::int64_t page, std::int64_t pageSize, const std::optional<std::string>& keyword,
+                        std::function<void(LockerPage)> finish);
     // One page of the user's locks; a failed request gives the cached locks (none when the session
     // was lost).
     void getCurrentUserLockersListForPage(std::int64_t page, std::int64_t pageSize,
@@ -46,6 +64,10 @@ class HFLockersListVCModel : public BaseVCModel {
     // cancelled) fails and shows nothing.
     void requestForLockListParam(const nlohmann::json& params,
                                  std::function<void(platform::Result<LockerList>)> finish);
+    // The same with the list's total.
+    void requestLockPage(
+        const nlohmann::json& params,
+        std::function<void(platform::Result<LockerList>, std::optional<std::int64_t> total)> finish);
 
     // The form fields of a page (the page size raised to kMinPageSize), absent without a session.
     static std::optional<nlohmann::json> pageParams(std::int64_t page, std::int64_t pageSize);

@@ -51,11 +51,10 @@ void HFMessageRecordsViewCtr::fillCell(const TableViewCellPtr& row, const Record
 void HFMessageRecordsViewCtr::requestPage(std::int64_t start, std::int64_t end, std::int32_t page,
                                           std::int32_t size, PageFinish finish) {
     const auto lockId = SaveUserDataHelp::readUserText("lock_id").value_or("");
-    vcModel()->hfReadMessageRecordsListFromServersForLockID(
+    vcModel()->hfReadMessagesPage(
         lockId, start, end, page, size,
-        [finish = std::move(finish)](platform::Result<HFGetMessageRecordsVCModel::Messages> messages) {
-            if (!messages) return finish(messages.error());
-            finish(Records(messages->begin(), messages->end()));
+        [finish = std::move(finish)](HFGetMessageRecordsVCModel::MessagePage got) {
+            finish({Records(got.rows.begin(), got.rows.end()), got.total, got.failure});
         });
 }
 
@@ -64,6 +63,8 @@ void HFMessageRecordsViewCtr::getCurrentEarlyMessage(
     getCurrentEarlyRecords([completion = std::move(completion)](platform::Result<Records> records) {
         if (!completion) return;
         if (!records) return completion(platform::Failure{records.error()});
+        // An empty page hands back nothing.
+        if (records->empty()) return completion(platform::quietError("no messages"));
         HFGetMessageRecordsVCModel::Messages out;
         for (const auto& r : *records) out.push_back(std::static_pointer_cast<HFPushMeassageDataModel>(r));
         completion(std::move(out));

@@ -247,6 +247,12 @@ std::int64_t HFRecordListViewCtr::searchEndMillis() const {
     return toMillis(nowSeconds());
 }
 
+std::int64_t HFRecordListViewCtr::pageEndMillis(double sessionStart) const {
+    // Records newer than the first page would push its last ones onto the next.
+    if (!seacrhEndLabel || seacrhEndLabel->text().empty()) return toMillis(sessionStart);
+    return searchEndMillis();
+}
+
 bool HFRecordListViewCtr::canGetOpenList() const {
     return searchstartLabel && seacrhEndLabel && !searchstartLabel->text().empty() &&
            !seacrhEndLabel->text().empty();
@@ -259,34 +265,64 @@ double HFRecordListViewCtr::getStartDataForEndDate(std::optional<double> when) c
 }
 
 void HFRecordListViewCtr::refreshList() {
-    currentPage = 1;
-    loadPage(1, true);
+    auto weak = weakAs<HFRecordListViewCtr>();
+    pager_.refresh(fetchPages(), [weak](paged_list::Kind kind, paged_list::Page<RecordPtr> page) {
+        if (auto self = weak.lock()) self->showPage(kind, std::move(page));
+    });
 }
 
 void HFRecordListViewCtr::loadMoreList() {
-    currentPage += 1;
-    loadPage(currentPage, false);
+    auto weak = weakAs<HFRecordListViewCtr>();
+    pager_.loadMore(fetchPages(), [weak](paged_list::Kind kind, paged_list::Page<RecordPtr> page) {
+        if (auto self = weak.lock()) self->showPage(kind, std::move(page));
+    });
 }
 
-void HFRecordListViewCtr::loadPage(std::int32_t page, bool refreshing) {
-    auto weak = weakAs<HFRecordListViewCtr>();
-    requestPage(searchStartMillis(), searchEndMillis(), page, kPageSize,
-                [weak, page, refreshing](platform::Result<Records> records) {
-                    auto self = weak.lock();
-                    if (!self) return;
-                    self->hideHUB();
-                    const bool nothing = !records || records->empty();
-                    if (refreshing && !nothing) self->forgetRecords();
-                    // A page that brought nothing was not read: ask for it again next time.
-                    if (!refreshing && nothing && self->currentPage == page) self->currentPage = page - 1;
-                    self->getClassifiedModel(records);
-                    // The days before the first one this page changed stay as the table laid them out.
-                    const auto changed = std::min(self->firstChangedDay_, self->dataArray.size());
-                    self->firstChangedDay_ = std::numeric_limits<std::size_t>::max();
-                    if (self->tableView)
-                        self->tableView->reloadSectionsFrom(refreshing ? 0 : static_cast<int>(changed));
-                    self->endRefreshing();
-                });
+paged_list::Pager<HFRecordListViewCtr::RecordPtr>::Fetch HFRecordListViewCtr::fetchPages() {
+    return [weak = weakAs<HFRecordListViewCtr>()](std::int64_t page, std::int64_t size, double since,
+                                                  paged_list::Pager<RecordPtr>::Done done) {
+        auto self = weak.lock();
+        if (!self) return;
+        self->requestPage(self->searchStartMillis(), self->pageEndMillis(since),
+                          static_cast<std::int32_t>(page), static_cast<std::int32_t>(size), std::move(done));
+    };
+}
+
+std::optional<std::string> HFRecordListViewCtr::recordId(const RecordPtr& record) {
+    return record ? record->rowId() : std::nullopt;
+}
+
+void HFRecordListViewCtr::showPage(paged_list::Kind kind, paged_list::Page<RecordPtr> page) {
+    hideHUB();
+    currentPage = static_cast<std::int32_t>(std::max<std::int64_t>(1, pager_.lastPage()));
+    if (kind == paged_list::Kind::Reload) {
+        paged_list::keepingTopRow(
+            *tableView,
+            [this](IndexPath path) -> std::optional<std::string> {
+                if (path.section >= static_cast<int>(dataArray.size())) return std::nullopt;
+                const auto& day = dataArray[static_cast<std::size_t>(path.section)];
+                if (path.row >= static_cast<int>(day.size())) return std::nullopt;
+                return recordId(day[static_cast<std::size_t>(path.row)]);
+            },
+            [&] {
+                forgetRecords();
+                fileRecords(page.rows);
+                firstChangedDay_ = std::numeric_limits<std::size_t>::max();
+                tableView->reloadData();
+            });
+        return endRefreshing();
+    }
+    const bool refreshing = kind == paged_list::Kind::First;
+    platform::Result<Records> records = page.failure
+                                            ? platform::Result<Records>(platform::Failure{page.failure})
+                                            : platform::Result<Records>(page.rows);
+    if (refreshing && records && !records->empty()) forgetRecords();
+    getClassifiedModel(records);
+    // The days before the first one this page changed stay as the table laid them out.
+    const auto changed = std::min(firstChangedDay_, dataArray.size());
+    firstChangedDay_ = std::numeric_limits<std::size_t>::max();
+    if (tableView) tableView->reloadSectionsFrom(refreshing ? 0 : static_cast<int>(changed));
+    endRefreshing();
 }
 
 void HFRecordListViewCtr::endRefreshing() {
@@ -296,14 +332,14 @@ void HFRecordListViewCtr::endRefreshing() {
 void HFRecordListViewCtr::getCurrentEarlyRecords(std::function<void(platform::Result<Records>)> completion) {
     readAccessWindow();
     currentPage = 1;
-    requestPage(searchStartMillis(shownLockKind()), searchEndMillis(), 1, 2,
-                [completion = std::move(completion)](platform::Result<Records> records) {
-                    if (!completion) return;
-                    if (!records) return completion(std::move(records));
-                    Records newest(records->begin(),
-                                   records->begin() + std::min<std::size_t>(2, records->size()));
-                    completion(std::move(newest));
-                });
+    requestPage(
+        searchStartMillis(shownLockKind()), searchEndMillis(), 1, 2,
+        [completion = std::move(completion)](paged_list::Page<RecordPtr> page) {
+            if (!completion) return;
+            if (page.failure) return completion(platform::Failure{page.failure});
+            const auto& records = page.rows;
+            completion(Records(records.begin(), records.begin() + std::min<std::size_t>(2, records.size())));
+        });
 }
 
 void HFRecordListViewCtr::getClassifiedModel(const platform::Result<Records>& records) {
@@ -318,7 +354,11 @@ void HFRecordListViewCtr::getClassifiedModel(const platform::Result<Records>& re
         showDialog(dataArray.empty() ? emptyFirstPageText() : emptyLaterPageText());
         return;
     }
-    for (const auto& record : *records)
+    fileRecords(*records);
+}
+
+void HFRecordListViewCtr::fileRecords(const Records& records) {
+    for (const auto& record : records)
         // A record without a moment has no day to be filed under.
         if (record && !record->op_dateString().empty()) fileUnderItsDay(record);
 }

@@ -4,10 +4,12 @@
 // page of 20; two date sheets choose the range and the search button reloads it. The screens add
 // their texts, their page request and their rows.
 //
-// A load-more that brings nothing (failed, or an empty page) gives its page number back, so the next
-// load-more asks for the same page again and no page is skipped. Only a page the service answered
-// without records says "暂无…"; a failed read tells its failure (list_request::failureText) and
-// leaves the list as it was.
+// The pages are read as paged_list reads them: a record is listed once, a range without an end date
+// ends where the refresh (a pull, a search, the opening) found the clock, and a page whose total fell
+// reads the pages again, keeping the list and its top row until they replace it. A load-more that
+// brings nothing new (failed, or an empty or short page) asks for the same page again next time, so
+// no page is skipped. Only a page the service answered without new records says "暂无…"; a failed
+// read tells its failure (list_request::failureText) and leaves the list as it was.
 
 #include <cstdint>
 #include <functional>
@@ -19,6 +21,7 @@
 
 #include "Classes/Core/Models/RecordListModels.h"
 #include "Classes/Core/Screens/HFBaseViewController.h"
+#include "Classes/Domain/PagedList.h"
 #include "Classes/Views/DatePickerView.h"
 #include "Classes/Views/HFHomeTimeBaseCell.h"
 #include "Platform/Foundation/Result.h"
@@ -31,8 +34,9 @@ class HFRecordListViewCtr : public HFBaseViewController,
   public:
     using RecordPtr = std::shared_ptr<HFRecordTime>;
     using Records = std::vector<RecordPtr>;
-    // The page's records, or the error when nothing came (shown already, if at all).
-    using PageFinish = std::function<void(platform::Result<Records> records)>;
+    // The page's records with the list's total, or the error when nothing came (shown already, if at
+    // all).
+    using PageFinish = std::function<void(paged_list::Page<RecordPtr> page)>;
 
     static constexpr std::int32_t kPageSize = 20;
     static constexpr const char* kStartSheetTitle = "起始时间";
@@ -42,6 +46,7 @@ class HFRecordListViewCtr : public HFBaseViewController,
 
     // --- State (the day groups, newest day first, each newest record first).
     std::vector<Records> dataArray;
+    // The last page that brought records (1 after a refresh).
     std::int32_t currentPage = 1;
     // Seconds since 1970.
     std::optional<double> auth_start_date, auth_end_date, search_start_date, search_end_date;
@@ -74,10 +79,12 @@ class HFRecordListViewCtr : public HFBaseViewController,
     // (a quiet one when nothing came). The lists are not touched.
     void getCurrentEarlyRecords(std::function<void(platform::Result<Records>)> completion);
 
-    // The range of the next request, in milliseconds since 1970 (the default start by the lock kind).
+    // The range of the next request, in milliseconds since 1970 (the default start by the lock kind;
+    // without an end date the end is now, or for a page the moment its session began).
     std::int64_t searchStartMillis() const;
     std::int64_t searchStartMillis(const std::string& lockKind) const;
     std::int64_t searchEndMillis() const;
+    std::int64_t pageEndMillis(double sessionStart) const;
     bool canGetOpenList() const;
     // The given date (or now) three calendar days back, the time of day kept.
     double getStartDataForEndDate(std::optional<double> date) const;
@@ -133,11 +140,16 @@ class HFRecordListViewCtr : public HFBaseViewController,
     void forgetRecords();
     void fileUnderItsDay(const RecordPtr& record);
     DatePickerViewPtr sheet();
-    void loadPage(std::int32_t page, bool refreshing);
+    paged_list::Pager<RecordPtr>::Fetch fetchPages();
+    void showPage(paged_list::Kind kind, paged_list::Page<RecordPtr> page);
+    void fileRecords(const Records& records);
     void endRefreshing();
 
     // Where each day's group is in dataArray, and the first group that records filed since the
     // table's last reload changed (none: the largest size).
     std::map<std::string, std::size_t> days_;
     std::size_t firstChangedDay_ = 0;
+    // A record's id ("id" of its row), which names it in the list.
+    static std::optional<std::string> recordId(const RecordPtr& record);
+    paged_list::Pager<RecordPtr> pager_{kPageSize, recordId};
 };

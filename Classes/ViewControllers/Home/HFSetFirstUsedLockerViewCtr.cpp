@@ -68,7 +68,7 @@ void HFSetFirstUsedLockerViewCtr::viewDidLoad() {
     });
     tableView->addRefreshControl(header);
     tableView->addRefreshControl(RefreshAutoFooter::create([weak] {
-        if (auto self = weak.lock()) self->loadMoreData(self->getCurrentPage() + 1);
+        if (auto self = weak.lock()) self->loadMoreData();
     }));
     header->beginRefreshing();
 }
@@ -111,7 +111,7 @@ void HFSetFirstUsedLockerViewCtr::endRefreshing() {
 }
 
 void HFSetFirstUsedLockerViewCtr::appendLockersToDataArray(const LockerList& rows) {
-    locks_.append(rows, currentPage_);
+    locks_.append(rows);
     for (const auto& row : rows) {
         if (row->isFirstUsedLocker()) lastFirstUsedLockMap_[row->lock_no.value_or("")] = row;
     }
@@ -119,43 +119,56 @@ void HFSetFirstUsedLockerViewCtr::appendLockersToDataArray(const LockerList& row
 
 void HFSetFirstUsedLockerViewCtr::refreshData() {
     lastFirstUsedLockMap_.clear();
-    currentPage_ = 1;
-    HFLockersListVCModel model;
-    model.setCurrentViewController(shared_from_this());
     auto weak = weakAs<HFSetFirstUsedLockerViewCtr>();
-    model.getCurrentUserLockersListForPage(1, lock_list::kPageSize, [weak](LockerList rows) {
-        auto self = weak.lock();
-        if (!self) return;
-        if (!rows.empty()) self->locks_.clear();
-        self->appendLockersToDataArray(rows);
-        self->tableView->reloadData();
-        self->endRefreshing();
-        if (self->needEnterFirstUsedLockerHomeView_) {
-            self->needEnterFirstUsedLockerHomeView_ = false;
-            if (auto nav = self->navigationController()) nav->pop(true);
-        }
-    });
+    pager_.refresh(HFLockersListVCModel::pagesFor(shared_from_this()),
+                   [weak](paged_list::Kind kind, HFLockersListVCModel::LockerPage page) {
+                       if (auto self = weak.lock()) self->showLocks(kind, std::move(page));
+                   });
 }
 
-void HFSetFirstUsedLockerViewCtr::loadMoreData(std::int64_t page) {
-    currentPage_ = page;
-    HFLockersListVCModel model;
-    model.setCurrentViewController(shared_from_this());
+void HFSetFirstUsedLockerViewCtr::loadMoreData() {
     auto weak = weakAs<HFSetFirstUsedLockerViewCtr>();
-    model.getCurrentUserLockersListForPage(page, lock_list::kPageSize, [weak](LockerList rows, bool failed) {
-        auto self = weak.lock();
-        if (!self) return;
-        if (failed && self->currentPage_ >= 2) {
-            // A failed page is asked again.
-            --self->currentPage_;
-            std::int64_t unchanged = 1;
-            self->locks_.append(rows, unchanged);
-        } else {
-            self->appendLockersToDataArray(rows);
-        }
-        self->tableView->reloadData();
-        self->endRefreshing();
-    });
+    pager_.loadMore(HFLockersListVCModel::pagesFor(shared_from_this()),
+                    [weak](paged_list::Kind kind, HFLockersListVCModel::LockerPage page) {
+                        if (auto self = weak.lock()) self->showLocks(kind, std::move(page));
+                    });
+}
+
+void HFSetFirstUsedLockerViewCtr::showLocks(paged_list::Kind kind, HFLockersListVCModel::LockerPage page) {
+    auto& rows = page.rows;
+    if (kind == paged_list::Kind::Reload) {
+        // A lock still listed keeps its row, and so the user's pick not yet confirmed.
+        std::map<std::string, std::shared_ptr<HFUserLockerModel>> shown;
+        for (const auto& group : locks_.groups)
+            for (const auto& lock : group)
+                if (lock->Id) shown[*lock->Id] = lock;
+        for (auto& row : rows)
+            if (auto kept = row->Id ? shown.find(*row->Id) : shown.end(); kept != shown.end())
+                row = kept->second;
+        paged_list::keepingTopRow(
+            *tableView, [this](IndexPath path) { return locks_.idAt(path.section, path.row); },
+            [&] {
+                locks_.clear();
+                appendLockersToDataArray(rows);
+                tableView->reloadData();
+            });
+        return endRefreshing();
+    }
+    if (kind == paged_list::Kind::First) {
+        if (!rows.empty()) locks_.clear();
+        appendLockersToDataArray(rows);
+    } else if (page.failure) {
+        // A failed page is asked again; the cached rows it may bring add only what is new.
+        locks_.append(rows);
+    } else {
+        appendLockersToDataArray(rows);
+    }
+    tableView->reloadData();
+    endRefreshing();
+    if (kind == paged_list::Kind::First && needEnterFirstUsedLockerHomeView_) {
+        needEnterFirstUsedLockerHomeView_ = false;
+        if (auto nav = navigationController()) nav->pop(true);
+    }
 }
 
 TableViewCellPtr HFSetFirstUsedLockerViewCtr::cellForRow(TableView& table, IndexPath path) {

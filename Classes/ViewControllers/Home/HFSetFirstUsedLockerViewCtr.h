@@ -2,6 +2,7 @@
 // The user marks one lock as first-used (each login then goes straight to its home screen) or clears
 // the mark. Marks change on screen only until the confirm button sends the one change.
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -9,6 +10,7 @@
 
 #include "Classes/Core/Screens/HFBaseViewController.h"
 #include "Classes/Domain/LockListSupport.h"
+#include "Classes/ViewControllers/Home/HFLockersListVCModel.h"
 #include "Classes/ViewControllers/Home/HFSetFirstUsedLockerVCModel.h"
 #include "Platform/UIKit/TableView.h"
 
@@ -25,8 +27,9 @@ class HFSetFirstUsedLockerViewCtr : public HFBaseViewController,
     void viewWillAppear(bool animated) override;
 
     void refreshData();
-    void loadMoreData(std::int64_t page);
-    std::int64_t getCurrentPage() const { return currentPage_; }
+    void loadMoreData();
+    // The pages read whole (1 after a short first page).
+    std::int64_t getCurrentPage() const { return std::max<std::int64_t>(1, pager_.pagesRead()); }
     const lock_list::LockGroups& lockGroups() const { return locks_; }
     void cancelButtonClicked(platform::ui::Control&);
     void ensureButtonClicked(platform::ui::Control&);
@@ -64,7 +67,8 @@ class HFSetFirstUsedLockerViewCtr : public HFBaseViewController,
 
     lock_list::LockGroups locks_;
     LockMap lastFirstUsedLockMap_, currentFirstUsedLockMap_;
-    std::int64_t currentPage_ = 1;
+    void showLocks(paged_list::Kind kind, HFLockersListVCModel::LockerPage page);
+    HFLockersListVCModel::LockerPager pager_{lock_list::kPageSize, HFLockersListVCModel::idOf};
     bool needEnterFirstUsedLockerHomeView_ = false;
     double bottomViewTopConstraint_ = 0;
     HFSetFirstUsedLockerVCModel vcModel_;

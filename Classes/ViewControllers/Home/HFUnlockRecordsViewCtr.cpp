@@ -45,11 +45,10 @@ void HFUnlockRecordsViewCtr::fillCell(const TableViewCellPtr& row, const RecordP
 void HFUnlockRecordsViewCtr::requestPage(std::int64_t start, std::int64_t end, std::int32_t page,
                                          std::int32_t size, PageFinish finish) {
     const auto lockId = SaveUserDataHelp::readUserText("lock_id").value_or("");
-    vcModel()->hfReadOpenListFromServersForLockID(
+    vcModel()->hfReadOpenListPage(
         lockId, start, end, page, size,
-        [finish = std::move(finish)](platform::Result<HFGetUnlockHistoryModel::Records> records) {
-            if (!records) return finish(records.error());
-            finish(Records(records->begin(), records->end()));
+        [finish = std::move(finish)](HFGetUnlockHistoryModel::RecordPage got) {
+            finish({Records(got.rows.begin(), got.rows.end()), got.total, got.failure});
         });
 }
 

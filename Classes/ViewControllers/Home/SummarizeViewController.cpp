@@ -8,7 +8,7 @@
 #include "Classes/Core/Screens/ScreenMakers.h"
 #include "Classes/Core/StatisticsHelper.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
-#include "Classes/ViewControllers/Home/HFHomeViewController.h"
+#include "Classes/Domain/LockAddress.h"
 #include "Classes/Views/FormCells.h"
 #include "Classes/Views/LocationTableViewCell.h"
 #include "Classes/Views/QVRefreshGifHeader.h"
@@ -136,11 +136,7 @@ void SummarizeViewController::showReply(const service::Answer& reply) {
         {"status", model->status},          {"lockerStratTime", start},  {"lockerEndTime", end},
         {"remark_name", model->remark_name}};
     for (const auto& [key, value] : stored) SaveUserDataHelp::saveUserMessage(value, key);
-    SaveUserDataHelp::saveUserMessage(
-        model->region_code ? HFHomeViewController::regionChangeCode(*model->region_code) : std::nullopt,
-        "regionAddress");
-    SaveUserDataHelp::saveUserMessage(model->region_code, "regionCode");
-    SaveUserDataHelp::saveUserMessage(model->address, "detailAddress");
+    lock_address::store(SaveUserDataHelp::readUserText("lock_id"), model->region_code, model->address);
     if (model->status == "20")
         isHuoseLandlord = 1;
     else if (model->allow_auth == "Y")

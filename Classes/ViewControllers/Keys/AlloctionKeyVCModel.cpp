@@ -3,6 +3,7 @@
 #include "Classes/Core/Store/LockerTables.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Classes/Domain/ListRequestSupport.h"
+#include "Classes/Domain/LockAddress.h"
 #include "Classes/ViewControllers/Keys/SendKeyViewController.h"
 #include "Platform/UIKit/DrawerController.h"
 #include "Utils/ServiceURL.h"
@@ -39,7 +40,8 @@ void AlloctionKeyVCModel::saveCurrentLock(const MainDataModel& lock) {
     // Its id, right, window, names and number replace the previous lock's; the list does not say
     // where it is, so the previous lock's address goes.
     SaveUserDataHelp::sharedLockDataHelper()->saveModeInfo(lock);
-    for (const char* key : {"detailAddress", "regionAddress", "regionCode"}) SaveUserDataHelp::removeUser(key);
+    for (const char* key : {"detailAddress", "regionAddress", "regionCode", lock_address::kLockKey})
+        SaveUserDataHelp::removeUser(key);
 }
 
 void AlloctionKeyVCModel::tableViewSelected(const std::shared_ptr<MainDataModel>& lock) {

@@ -19,9 +19,10 @@ void HFAddressViewController::viewDidLoad() {
         {frame.x(), frame.y(), frame.width(), kHeaderHeight + 2 * kRowHeight + kFooterHeight});
     editing.readStored();
     makeSheet();
-    addData();
     createButton();
-    editing.wheel->getALlDBData(editing.regionCode);
+    editing.showOnceHeld(*this, saveButton, true, [weak = weakAs<HFAddressViewController>()] {
+        if (auto self = weak.lock()) self->addData();
+    });
 }
 
 void HFAddressViewController::makeSheet() {
@@ -139,6 +140,7 @@ void HFAddressViewController::textFieldDidBeginEditing(TextField& field) {
 // --- Saving
 
 void HFAddressViewController::saveAction(Control&) {
+    if (!addressTextField) return;  // nothing read to save onto
     addressTextField->endEditing(true);
     if (!SaveUserDataHelp::readUserText("token") ||
         SaveUserDataHelp::readUserText("lock_id").value_or("").empty()) {

@@ -3,7 +3,8 @@
 // region button and the detail field on two HFMemberDetailTableViewCell rows, the region wheel on a
 // sheet with `sureButton`, and `saveButton` in the table's footer. Every turn of a wheel writes the
 // region into the button at once (nothing reverts it); the save is LockAddressEditing's, and once
-// "修改成功" is dismissed the editor pops and posts kChangedNotification.
+// "修改成功" is dismissed the editor pops and posts kChangedNotification. Without the current lock's
+// address on the phone the editor reads it first, with no rows and the save off until it is read.
 
 #include <memory>
 #include <string>

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "Classes/Core/Network/ReplyFields.h"
 #include "Classes/Core/Network/ReplyText.h"
 #include "Classes/Core/Network/ServiceRequest.h"
 #include "Classes/Core/Screens/AlertViewHelp.h"
@@ -99,19 +100,19 @@ void HFRemindSettingViewController::loadData() {
     showHUB();
     const auto url = serviceURL(kListPath);
     service::send(*this, url, {{"access_token", *token}, {"lock_id", lockId}},
-                  [weak = weakAs<HFRemindSettingViewController>()](service::Answer reply) {
+                  [weak = weakAs<HFRemindSettingViewController>(), url, lockId](service::Answer reply) {
                       auto self = weak.lock();
                       if (!self) return;
                       self->hideHUB();
-                      if (!self->judged(reply)) return;
-                      const json data = reply->value("data", json::object());
+                      // Settings that cannot be read are no settings: nothing shown, stored or sent.
+                      const auto data = reply_field::read(url, reply, reply_field::dataObject);
+                      if (!self->judged(data)) return;
                       for (const auto& kind : kKinds) {
-                          const auto value =
-                              data.is_object() ? server_reply::textOf(data, kind.serverKey) : std::nullopt;
+                          const auto value = server_reply::textOf(*data, kind.serverKey);
                           SaveUserDataHelp::saveLockDetail(transformStr(value.value_or("")),
                                                            kind.preferenceKey);
                       }
-                      self->loaded_ = true;
+                      self->loadedLock_ = lockId;
                       self->addData();
                   });
 }
@@ -160,7 +161,7 @@ std::string HFRemindSettingViewController::joshToStr() {
 
 void HFRemindSettingViewController::updataData() {
     if (saving_) return;
-    if (!loaded_) {
+    if (!loadedLock_) {
         popScreen();
         return;
     }
@@ -168,6 +169,12 @@ void HFRemindSettingViewController::updataData() {
     const auto lockId = getCurrentLockerData();
     if (!token || lockId.empty()) {
         AlertViewHelp().showAletrViews(kMissingInput, selfAs<ViewController>());
+        return;
+    }
+    // Another lock became the current one under the screen: the preferences are no longer the ones
+    // loaded, and this lock's were never read.
+    if (lockId != *loadedLock_) {
+        popScreen();
         return;
     }
     saving_ = true;

@@ -5,11 +5,13 @@
 // be switched, six are always on ("必开"), and the computed row "全部关闭" turns eight of them off or
 // on at once.
 //
-// It saves only after it has loaded this lock's settings in its own life: after a failed or skipped
-// load the preferences may hold another lock's values, so leaving then pops without sending.
+// It saves only after it has loaded this lock's settings in its own life, and only onto that lock:
+// after a failed, skipped or unreadable load (a success without the settings object) the preferences
+// may hold another lock's values, or none, so leaving then pops without sending.
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -113,6 +115,7 @@ class HFRemindSettingViewController : public HFBaseViewController,
     // own, nor for an unanswered request), and `afterAlert` once it is dismissed.
     bool judged(const service::Answer& answer, std::function<void()> afterAlert = nullptr);
 
-    bool loaded_ = false;
+    // The lock whose settings this screen loaded; none until a load succeeds.
+    std::optional<std::string> loadedLock_;
     bool saving_ = false;
 };

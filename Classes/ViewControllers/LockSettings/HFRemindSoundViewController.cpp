@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "Classes/Core/Network/ReplyFields.h"
 #include "Classes/Core/Network/ReplyText.h"
 #include "Classes/Core/Network/ServiceRequest.h"
 #include "Classes/Core/Screens/AlertViewHelp.h"
@@ -99,21 +100,28 @@ void HFRemindSoundViewController::loadData() {
             auto self = weak.lock();
             if (!self) return;
             self->hideHUB();
-            const auto judged = service::judge(url, reply);
+            auto judged = service::judge(url, reply);
             // A reply that is not JSON is no transport failure: it has the judge's text.
             const auto error =
                 reply || reply.error()->domain == service::kNotJsonDomain ? nullptr : reply.error();
             if (judged->isSuccess()) {
-                const json& body = *reply;
-                const auto data = body.find("data");
-                const bool hasData = data != body.end() && data->is_object();
-                for (const auto& reminder : kReminders) {
-                    const auto value =
-                        hasData ? server_reply::textOf(*data, reminder.serverKey) : std::nullopt;
-                    SaveUserDataHelp::saveLockDetail(hasData ? transformStr(value.value_or("")) : "1",
-                                                     reminder.preferenceKey);
+                // Without "data" the service holds none for the lock (all on); settings of another
+                // type are unreadable, a failed load.
+                const auto data = reply_field::read(url, reply, reply_field::optionalDataObject);
+                if (data) {
+                    for (const auto& reminder : kReminders) {
+                        const auto value = data->is_object() ? server_reply::textOf(*data, reminder.serverKey)
+                                                             : std::nullopt;
+                        SaveUserDataHelp::saveLockDetail(
+                            data->is_object() ? transformStr(value.value_or("")) : "1",
+                            reminder.preferenceKey);
+                    }
+                } else {
+                    judged = service::refusal(data);
                 }
-            } else if (!failureTold && !platform::quiet(reply) && service::refusalToShow(judged)) {
+            }
+            if (!judged->isSuccess() && !failureTold && !platform::quiet(reply) &&
+                service::refusalToShow(judged)) {
                 // A transport failure shows its own text; the judged one otherwise.
                 std::string text = judged->message;
                 if (error)

@@ -39,8 +39,12 @@ void LocationPickerVC::viewDidLoad() {
         setTitle(kTitle);
         createLeftNavBarButton("HF_back_button_icon", "");
     }
-    addData();
-    editing.wheel->getALlDBData(editing.regionCode);
+    // Without the device or the user its save is refused ("输入有误"), and nothing needs reading.
+    const bool saves =
+        !locationStoredText("uniqueIdentification").empty() && !locationStoredText("userId").empty();
+    editing.showOnceHeld(*this, saveButton, saves, [weak = weakAs<LocationPickerVC>()] {
+        if (auto self = weak.lock()) self->addData();
+    });
 }
 
 void LocationPickerVC::createViews() {
@@ -185,6 +189,7 @@ void LocationPickerVC::leftBarAction(Control&) {
 // --- Saving
 
 void LocationPickerVC::saveAction(Control&) {
+    if (!addressTextField) return;  // nothing read to save onto
     editing.hideSheet();
     addressTextField->endEditing(true);
     if (locationStoredText("lock_id").empty() || locationStoredText("uniqueIdentification").empty() ||

@@ -4,7 +4,9 @@
 // rows, the region wheel on a screen-wide sheet with `cancleButton` and `oKButton`, and a "保存"
 // button under the table. Its save needs a lock, a session ("token", "userId") and the device's
 // "uniqueIdentification" ("输入有误" otherwise); the rest is LockAddressEditing's, and once
-// "修改成功" is dismissed the editor pops, rebuilds its rows and posts kChangedNotification.
+// "修改成功" is dismissed the editor pops, rebuilds its rows and posts kChangedNotification. Without the
+// current lock's address on the phone the editor reads it first, with no rows and the save off until
+// it is read.
 
 #include <memory>
 #include <string>
@@ -48,7 +50,10 @@ class LocationPickerVC : public BaseViewController,
 
     // --- Table.
     int numberOfSections(platform::ui::TableView&) override { return 2; }
-    int numberOfRows(platform::ui::TableView&, int section) override { return section == 0 ? 1 : 2; }
+    // No rows until the address is held (LockAddressEditing::showOnceHeld).
+    int numberOfRows(platform::ui::TableView&, int section) override {
+        return !locationBtn ? 0 : section == 0 ? 1 : 2;
+    }
     platform::ui::TableViewCellPtr cellForRow(platform::ui::TableView& table,
                                               platform::ui::IndexPath path) override;
     double heightForRow(platform::ui::TableView&, platform::ui::IndexPath) override { return kRowHeight; }

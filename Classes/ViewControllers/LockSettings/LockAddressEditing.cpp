@@ -1,8 +1,13 @@
 #include "Classes/ViewControllers/LockSettings/LockAddressEditing.h"
 
+#include "Classes/Core/Network/ReplyFields.h"
+#include "Classes/Core/Network/ReplyText.h"
+#include "Classes/Core/Screens/AlertViewHelp.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Classes/Domain/AccountRequest.h"
+#include "Classes/Domain/LockAddress.h"
 #include "Classes/Views/SlidingSheet.h"
+#include "Utils/ServiceURL.h"
 #include "Utils/StringNull.h"
 
 using namespace platform::ui;
@@ -18,6 +23,52 @@ void LockAddressEditing::readStored() {
     regionCode = SaveUserDataHelp::readUserText("regionCode");
     address = storedOrEmpty("detailAddress");
     regionAddress = storedOrEmpty("regionAddress");
+}
+
+bool LockAddressEditing::mustRead() {
+    const auto lockId = SaveUserDataHelp::readUserText("lock_id").value_or("");
+    return SaveUserDataHelp::storedToken() && !lockId.empty() && !lock_address::heldFor(lockId);
+}
+
+void LockAddressEditing::readAddress(BaseViewController& screen, std::function<void(bool held)> done) {
+    const auto lockId = SaveUserDataHelp::readUserText("lock_id").value_or("");
+    detailsModel = HFHomeVCModel::create();
+    detailsModel->setCurrentViewController(screen.selfAs<platform::ui::ViewController>());
+    screen.showHUB();
+    detailsModel->requestForLockInfoWithLock_id(
+        lockId, [this, weak = screen.weakAs<BaseViewController>(), lockId, done](service::Answer reply) {
+            auto self = weak.lock();
+            if (!self) return;
+            self->hideHUB();
+            const auto data =
+                reply_field::read(serviceURL(HFHomeVCModel::kViewURL), reply, reply_field::dataObject);
+            if (!data) {
+                if (const auto refusal = service::refusalToShow(data); refusal && !refusal->message.empty())
+                    AlertViewHelp::showAletrViews(refusal->message, self, nullptr);
+                if (done) done(false);
+                return;
+            }
+            lock_address::store(lockId, server_reply::textOf(*data, "region_code"),
+                                server_reply::textOf(*data, "address"));
+            readStored();
+            if (done) done(true);
+        });
+}
+
+void LockAddressEditing::showOnceHeld(BaseViewController& screen, const ControlPtr& save, bool mayRead,
+                                      std::function<void()> addRows) {
+    // The editor holds this, and the read's answer reaches nothing once the editor has gone.
+    auto show = [this, addRows = std::move(addRows)] {
+        if (addRows) addRows();
+        wheel->getALlDBData(regionCode);
+    };
+    if (!mayRead || !mustRead()) return show();
+    save->setEnabled(false);
+    readAddress(screen, [save = std::weak_ptr<Control>(save), show](bool held) {
+        if (!held) return;
+        if (auto button = save.lock()) button->setEnabled(true);
+        show();
+    });
 }
 
 void LockAddressEditing::makeWheel(const PickerViewPtr& picker, bool paletteRows,
@@ -56,7 +107,8 @@ void LockAddressEditing::send(BaseViewController& screen, const std::string& reg
                                    {"op_type", "1"},
                                    {"region_code", code},
                                    {"address", address}};
-    sendAddress(screen, kEditLockPath, params, {district, address, code}, std::move(ending));
+    sendAddress(screen, kEditLockPath, params,
+                {district, address, code, params["lock_id"].get<std::string>()}, std::move(ending));
 }
 
 void LockAddressEditing::sendAddress(BaseViewController& screen, const char* path,
@@ -72,6 +124,10 @@ void LockAddressEditing::sendAddress(BaseViewController& screen, const char* pat
                 SaveUserDataHelp::saveUserMessage(stored.regionAddress, "regionAddress");
                 SaveUserDataHelp::saveUserMessage(stored.detailAddress, "detailAddress");
                 SaveUserDataHelp::saveUserMessage(stored.regionCode, "regionCode");
+                if (stored.lockId)
+                    SaveUserDataHelp::saveUserMessage(*stored.lockId, lock_address::kLockKey);
+                else
+                    lock_address::forgetWhose();
                 if (auto self = weak.lock()) {
                     auto nav = self->navigationController();
                     if (nav && nav->topViewController() == self) nav->pop(true);

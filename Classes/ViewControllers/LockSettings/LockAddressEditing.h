@@ -6,9 +6,14 @@
 // "regionAddress", "detailAddress" and "regionCode" stored, the editor popped and its own ending run; a
 // failure shows its message in the standard alert and stores nothing. A back stores nothing.
 //
+// An editor sends back only an address read for its lock: when the phone holds none of the current
+// lock (its details never read since it became current, or read for another), the editor reads the
+// lock's details itself and shows no rows, and takes no save, until that read has succeeded. A
+// failed read is told in the standard alert with the request's words.
+//
 //   editing.readStored();
 //   editing.makeWheel(picker, [weak](const RegionChoice& choice) { ...the region button... });
-//   editing.wheel->getALlDBData(editing.regionCode);
+//   editing.showOnceHeld(*this, saveButton, true, [weak] { ...the rows from what readStored took... });
 //   editing.send(*this, regionButtonTitle, detailText, [] { ...post... });
 
 #include <functional>
@@ -19,6 +24,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Classes/Core/Screens/BaseViewController.h"
+#include "Classes/Domain/HFHomeVCModel.h"
 #include "Classes/Views/RegionWheel.h"
 #include "Platform/UIKit/UIKit.h"
 
@@ -35,9 +41,23 @@ class LockAddressEditing {
     std::string regionAddress, district, address;
     std::shared_ptr<RegionWheel> wheel;
     platform::ui::ViewPtr sheet;
+    std::shared_ptr<HFHomeVCModel> detailsModel;
 
     // "regionCode", "detailAddress" and "regionAddress" (blank ones as empty texts, the code as absent).
     void readStored();
+    // Whether the editor must read the current lock's address before it shows or saves one: there is a
+    // lock and a session to read it with, and the stored address is not that lock's (read with its
+    // details, or saved). Without either nothing can be saved, and the editor's checks say so.
+    static bool mustRead();
+    // Reads the current lock's details ("%@lock/view.do") under the busy indicator and stores their
+    // address for it, then readStored; a failure (a reply without readable details too) goes to the
+    // standard alert. `done` hears whether the address is now held.
+    void readAddress(BaseViewController& screen, std::function<void(bool held)> done);
+    // The rows (`addRows`) and the wheel's preselection, at once when the address is held or `mayRead`
+    // is false (the editor's save is refused anyway); else once readAddress has read it, `save` off
+    // until then.
+    void showOnceHeld(BaseViewController& screen, const platform::ui::ControlPtr& save, bool mayRead,
+                      std::function<void()> addRows);
     // The wheel on the picker, turned city column first; `changed` hears the region at every turn
     // once `regionCode` has taken its code.
     void makeWheel(const platform::ui::PickerViewPtr& picker, bool paletteRows,
@@ -53,9 +73,11 @@ class LockAddressEditing {
     void send(BaseViewController& screen, const std::string& regionTitle, const std::string& detail,
               std::function<void()> ending);
 
-    // What a successful save stores on the phone once "修改成功" is dismissed.
+    // What a successful save stores on the phone once "修改成功" is dismissed, and the lock it is of
+    // (none: a gateway's address, which is no lock's).
     struct StoredAddress {
         std::string regionAddress, detailAddress, regionCode;
+        std::optional<std::string> lockId;
     };
     // Any address form's save: `params` posted to `path` under the busy indicator, its URL tracked;
     // a failure in the standard alert; a success as described above, `ending` last.

@@ -4,10 +4,13 @@
 #include "Classes/Ble/BleService.h"
 #include "Classes/Ble/HFMemberDetailVCModel.h"
 #include "Classes/Ble/MainModel.h"
+#include "Classes/Core/Network/ReplyFields.h"
 #include "Classes/Core/ScreenServices.h"
+#include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Protocol/BleCodes.h"
 #include "Utils/Loggers/DDLoggerHelper.h"
+#include "Utils/ServiceURL.h"
 
 using nlohmann::json;
 
@@ -50,6 +53,20 @@ void HFAddDoorCardVCModel::requesetForAddCardCmdFor(const std::shared_ptr<HFUser
             if (auto command = MainModel::parseKeyCMDModelForLock(lock.get(), *reply)) return finish(command);
             finish(platform::makeError(0, kNoCommandDomain));
         });
+}
+
+void HFAddDoorCardVCModel::requestCardsOf(const std::shared_ptr<HFUserLockerModel>& lock,
+                                          CardsHandler finish) {
+    const auto url = serviceURL(kCardsPath);
+    const json params = {{"access_token", SaveUserDataHelp::storedToken().value_or("")},
+                         {"lock_id", lock && lock->Id ? *lock->Id : std::string()}};
+    service::send(*this, url, params, [url, finish = std::move(finish)](service::Answer reply) {
+        if (!finish) return;
+        auto rows =
+            reply_field::read(url, reply, [](const json& body) { return reply_field::dataList(body); });
+        if (!rows) return finish(rows.error());
+        finish(HFCardDataModel::modelListWithArray(*rows));
+    });
 }
 
 void HFAddDoorCardVCModel::requestForCardOptation(const std::string& code, const json& params,

@@ -19,11 +19,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "Classes/Ble/BaseCMDVCModel.h"
 #include "Classes/Core/Models/LockRecords.h"
+#include "Classes/Core/Models/PeopleRecords.h"
 #include "Platform/Foundation/Result.h"
 
 class MainModel;
@@ -31,6 +33,7 @@ class MainModel;
 class HFAddDoorCardVCModel : public BaseCMDVCModel {
   public:
     static constexpr const char* kAddCardOpType = "0";
+    static constexpr const char* kCardsPath = "%@lock/device_list.do";
     // Polling: a poll every kPollInterval seconds, none begun after kPollLimit seconds.
     static constexpr double kPollInterval = 3;
     static constexpr double kPollLimit = 30;
@@ -46,6 +49,9 @@ class HFAddDoorCardVCModel : public BaseCMDVCModel {
     // The card as the lock reported it: "step_status", "card_num", "start_time", "end_time" (both in
     // milliseconds) and "pwd_no"; or the failure that ended the polling.
     using CardHandler = std::function<void(platform::Result<nlohmann::json> card)>;
+    // The lock's cards as the service lists them, or the failure.
+    using CardsHandler =
+        std::function<void(platform::Result<std::vector<std::shared_ptr<HFCardDataModel>>> cards)>;
     // The reply's "data" (null when it has none), or the failure.
     using DataHandler = std::function<void(platform::Result<nlohmann::json> data)>;
 
@@ -60,6 +66,8 @@ class HFAddDoorCardVCModel : public BaseCMDVCModel {
     // The add-card command ("%@command/get_command.do" op_type "2"); kNoCommandDomain when the reply
     // holds none; the judged failure for a failed request. Shows nothing.
     void requesetForAddCardCmdFor(const std::shared_ptr<HFUserLockerModel>& lock, CommandHandler finish);
+    // The lock's cards ("%@lock/device_list.do"), for a name none of them holds. Shows nothing.
+    void requestCardsOf(const std::shared_ptr<HFUserLockerModel>& lock, CardsHandler finish);
     // The registration. Without one of the six values: "请求参数不能为空" (−100), nothing sent.
     void requestForAddCardWithLock_id(const std::optional<std::string>& lock_id,
                                       const std::optional<std::string>& key,

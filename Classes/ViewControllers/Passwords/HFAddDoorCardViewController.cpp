@@ -1,6 +1,9 @@
 #include "Classes/ViewControllers/Passwords/HFAddDoorCardViewController.h"
 #include "Classes/ViewControllers/Passwords/PasswordScreenSupport.h"
 
+#include <algorithm>
+#include <set>
+
 #include "Classes/Core/Network/ServiceRequest.h"
 #include "Classes/Core/ScreenServices.h"
 #include "Classes/Core/Screens/FontHelper.h"
@@ -109,17 +112,39 @@ void HFAddDoorCardViewController::addCardButtonClicked(Control&) {
         lock, [weak, lock](platform::Result<std::shared_ptr<KeyCMDModel>> command) {
             auto self = weak.lock();
             if (!self) return;
-            if (command) return self->showRenameView(lock, *command);
+            if (command) return self->readCardsThenAskName(lock, *command);
             if (const auto refusal = service::refusalToShow(command))
                 ScreenServices::shared().showStandardAlert(
                     !refusal->description.empty() ? refusal->description : kRequestFailed, self);
         });
 }
 
+std::string HFAddDoorCardViewController::proposedName(std::int64_t count, const Cards& cards) {
+    std::set<std::string> held;
+    for (const auto& card : cards)
+        for (const auto& text : {card->name, card->remark_name})
+            if (text) held.insert(*text);
+    for (auto number = std::max<std::int64_t>(count, static_cast<std::int64_t>(cards.size())) + 1;; ++number)
+        if (const auto name = "门卡" + std::to_string(number); !held.count(name)) return name;
+}
+
+void HFAddDoorCardViewController::readCardsThenAskName(const std::shared_ptr<HFUserLockerModel>& lock,
+                                                       const std::shared_ptr<KeyCMDModel>& command) {
+    auto weak = weakAs<HFAddDoorCardViewController>();
+    vcModel->requestCardsOf(lock, [weak, lock, command](platform::Result<Cards> cards) {
+        auto self = weak.lock();
+        if (!self) return;
+        // The session's end has its own alert; another failure leaves the opener's count to go by.
+        if (!cards && service::sessionLost(cards.error())) return;
+        self->showRenameView(lock, command, proposedName(self->currentCardNumber, cards ? *cards : Cards{}));
+    });
+}
+
 void HFAddDoorCardViewController::showRenameView(const std::shared_ptr<HFUserLockerModel>& lock,
-                                                 const std::shared_ptr<KeyCMDModel>& command) {
+                                                 const std::shared_ptr<KeyCMDModel>& command,
+                                                 const std::string& name) {
     auto renameView = HFCardRenameView::create();
-    renameView->setCardDefaultName("门卡" + std::to_string(currentCardNumber + 1));
+    renameView->setCardDefaultName(name);
     renameView->setBackgroundColor(Color::white());
     auto weak = weakAs<HFAddDoorCardViewController>();
     renameView->setActionButtonClickedBlock([weak, lock, command](long index, const std::any& name) {

@@ -1,11 +1,14 @@
 #pragma once
 // "添加门卡成员": adds a door card to the current lock. "添加门卡" fetches the service's add-card
-// command; with it the card name dialog proposes "门卡N" (the lock's card count plus one) and "确定"
-// runs the enrolment near the lock. A success posts "ZKAddCardSuccessNotificationName" and closes the
-// screen; a failure shows the model's dialog; without a command the standard alert says why.
+// command, then the lock's cards; the card name dialog proposes "门卡N" (the lock's card count plus
+// one, or past it to a name no card of the lock holds) and "确定" runs the enrolment near the lock. A
+// success posts "ZKAddCardSuccessNotificationName" and closes the screen; a failure shows the model's
+// dialog; without a command the standard alert says why.
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -27,8 +30,12 @@ class HFAddDoorCardViewController : public HFBaseViewController {
     static std::shared_ptr<HFAddDoorCardViewController> fromOptions(const nlohmann::json& options);
     LOCKAPP_SCREEN(HFAddDoorCardViewController);
 
-    // The cards the lock has now.
+    // The cards the lock has now, as the opener last read them.
     std::int64_t currentCardNumber = 0;
+    // "门卡N": N the larger of the count and the cards listed, plus one, and past every name and remark
+    // a listed card holds.
+    using Cards = std::vector<std::shared_ptr<HFCardDataModel>>;
+    static std::string proposedName(std::int64_t count, const Cards& cards);
 
     platform::ui::ImageViewPtr navBarView;
     platform::ui::ViewPtr backView;
@@ -45,6 +52,8 @@ class HFAddDoorCardViewController : public HFBaseViewController {
 
   private:
     void createViews();
+    void readCardsThenAskName(const std::shared_ptr<HFUserLockerModel>& lock,
+                              const std::shared_ptr<KeyCMDModel>& command);
     void showRenameView(const std::shared_ptr<HFUserLockerModel>& lock,
-                        const std::shared_ptr<KeyCMDModel>& command);
+                        const std::shared_ptr<KeyCMDModel>& command, const std::string& name);
 };

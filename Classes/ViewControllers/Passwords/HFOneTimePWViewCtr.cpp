@@ -71,7 +71,7 @@ void HFOneTimePWViewCtr::setUpRefresh() {
     });
     tableView->addRefreshControl(header);
     tableView->addRefreshControl(RefreshAutoFooter::create([weak] {
-        if (auto self = weak.lock()) self->loadMoreData(self->getCurrentPage() + 1);
+        if (auto self = weak.lock()) self->loadMoreData();
     }));
     // The first page loads as the screen opens.
     header->beginRefreshing();
@@ -80,36 +80,58 @@ void HFOneTimePWViewCtr::setUpRefresh() {
 // --- Loading
 
 void HFOneTimePWViewCtr::refreshData() {
-    loadData(1, kPageSize);
-}
-
-void HFOneTimePWViewCtr::loadMoreData(int page) {
-    if (page > 0 && dataArray.size() % kPageSize != 0) return endRefreshing();
-    loadData(page, kPageSize);
-}
-
-void HFOneTimePWViewCtr::loadData(int page, int pageSize) {
-    const auto userId = SaveUserDataHelp::readUserText("userId");
-    const auto token = SaveUserDataHelp::storedToken();
-    const auto lockId = SaveUserDataHelp::readUserText("lock_id");
-    if (!userId || !token || !lockId) return endRefreshing();
     auto weak = weakAs<HFOneTimePWViewCtr>();
-    vcModel()->requestForOneTimePWListWith(
-        *token, *lockId, std::to_string(page), std::to_string(pageSize),
-        [weak, page](platform::Result<HFSendOneTimePWVCmodel::Rows> answer) {
-            auto self = weak.lock();
-            if (!self) return;
-            const auto rows = answer.valueOr({});
-            if (!rows.empty()) {
-                if (page == 1) self->dataArray.clear();
-                self->dataArray.insert(self->dataArray.end(), rows.begin(), rows.end());
-            }
-            if (answer) {
-                self->answered_ = true;
-                if (self->tableView) self->tableView->reloadData();
-            }
-            self->endRefreshing();
-        });
+    pager_.refresh(fetchPages(), [weak](paged_list::Kind kind, paged_list::Page<Row> page) {
+        if (auto self = weak.lock()) self->showPage(kind, std::move(page));
+    });
+}
+
+void HFOneTimePWViewCtr::loadMoreData() {
+    if (pager_.atEnd()) return endRefreshing();
+    auto weak = weakAs<HFOneTimePWViewCtr>();
+    pager_.loadMore(fetchPages(), [weak](paged_list::Kind kind, paged_list::Page<Row> page) {
+        if (auto self = weak.lock()) self->showPage(kind, std::move(page));
+    });
+}
+
+paged_list::Pager<HFOneTimePWViewCtr::Row>::Fetch HFOneTimePWViewCtr::fetchPages() {
+    return [weak = weakAs<HFOneTimePWViewCtr>()](std::int64_t page, std::int64_t size, double,
+                                                 paged_list::Pager<Row>::Done done) {
+        auto self = weak.lock();
+        if (!self) return;
+        const auto userId = SaveUserDataHelp::readUserText("userId");
+        const auto token = SaveUserDataHelp::storedToken();
+        const auto lockId = SaveUserDataHelp::readUserText("lock_id");
+        if (!userId || !token || !lockId) return done({{}, std::nullopt, platform::quietError("no lock")});
+        self->vcModel()->requestOneTimePWPageWith(*token, *lockId, std::to_string(page), std::to_string(size),
+                                                  std::move(done));
+    };
+}
+
+void HFOneTimePWViewCtr::showPage(paged_list::Kind kind, paged_list::Page<Row> page) {
+    if (kind == paged_list::Kind::Reload && tableView) {
+        paged_list::keepingTopRow(
+            *tableView,
+            [this](IndexPath path) -> std::optional<std::string> {
+                if (path.row >= static_cast<int>(dataArray.size())) return std::nullopt;
+                return dataArray[static_cast<std::size_t>(path.row)]->Id;
+            },
+            [&] {
+                dataArray = std::move(page.rows);
+                answered_ = true;
+                tableView->reloadData();
+            });
+        return endRefreshing();
+    }
+    if (!page.rows.empty()) {
+        if (kind != paged_list::Kind::More) dataArray.clear();
+        dataArray.insert(dataArray.end(), page.rows.begin(), page.rows.end());
+    }
+    if (!page.failure) {
+        answered_ = true;
+        if (tableView) tableView->reloadData();
+    }
+    endRefreshing();
 }
 
 void HFOneTimePWViewCtr::endRefreshing() {

@@ -1,8 +1,9 @@
 #pragma once
 // "一次性密码": the one-time passwords sent for the current lock, newest first, ten a page: who got
 // each one, the number, and the time left or the end (grey once it has ended). Pull to load the first
-// page again, pull up for the next one (none once a page came back short). The header's add button
-// pushes the send screen; when it reports a sent password ("ZKSendOnePWSuccessNotificationName") the
+// page again, pull up for the next one (none once a page came back short); the pages are read as
+// paged_list reads them (each password once, the pages read again when the history shrank). The header's add
+// button pushes the send screen; when it reports a sent password ("ZKSendOnePWSuccessNotificationName") the
 // first page loads again. A page that brings nothing (empty, failed, or not answered) leaves the rows
 // as they were. The empty state ("暂无一次性密码") says the lock has none: only a list the service
 // answered shows it, never one whose read failed (the model tells that failure).
@@ -12,6 +13,7 @@
 
 #include "Classes/Core/Models/PasswordRecords.h"
 #include "Classes/Core/Screens/HFBaseViewController.h"
+#include "Classes/Domain/PagedList.h"
 #include "Classes/ViewControllers/Passwords/HFSendOneTimePWVCmodel.h"
 #include "Classes/Views/HFHomeTimeBaseCell.h"
 #include "Platform/UIKit/UIKit.h"
@@ -54,11 +56,9 @@ class HFOneTimePWViewCtr : public HFBaseViewController,
     // --- Loading.
     void refreshData();
     // The next page, unless the last one came back short: then both indicators just stop.
-    void loadMoreData(int page);
-    // Without a stored user id, token or lock id nothing is asked and both indicators stop.
-    void loadData(int page, int pageSize);
-    // The loaded rows divided by the page size, rounded down.
-    int getCurrentPage() const { return static_cast<int>(dataArray.size()) / kPageSize; }
+    void loadMoreData();
+    // The pages read whole.
+    int getCurrentPage() const { return static_cast<int>(pager_.pagesRead()); }
 
     // --- Table.
     int numberOfSections(platform::ui::TableView&) override;
@@ -77,8 +77,13 @@ class HFOneTimePWViewCtr : public HFBaseViewController,
     // The empty state behind the table without rows once a page was answered, nothing with rows.
     void addCreateOneTimePWButton();
     void endRefreshing();
+    using Row = std::shared_ptr<HFOneTimePWDataModel>;
+    // Without a stored user id, token or lock id nothing is asked: a quiet failure.
+    paged_list::Pager<Row>::Fetch fetchPages();
+    void showPage(paged_list::Kind kind, paged_list::Page<Row> page);
 
     std::shared_ptr<HFSendOneTimePWVCmodel> vcModel_;
+    paged_list::Pager<Row> pager_{kPageSize, [](const Row& row) { return row->Id; }};
     HFHomeTimeBaseHeaderViewPtr headerView_;
     platform::ui::ViewPtr emptyBackgroundView_;
     // The service has answered a page.

@@ -32,8 +32,19 @@ void HFSendOneTimePWVCmodel::requestForOneTimePWListWith(const std::string& toke
                                                          const std::string& lockerId,
                                                          const std::string& currentPage,
                                                          const std::string& pageSize, ListFinish finish) {
+    requestOneTimePWPageWith(token, lockerId, currentPage, pageSize, [finish](HistoryPage page) {
+        if (!finish) return;
+        if (page.failure) return finish(platform::Failure{page.failure});
+        finish(std::move(page.rows));
+    });
+}
+
+void HFSendOneTimePWVCmodel::requestOneTimePWPageWith(const std::string& token, const std::string& lockerId,
+                                                      const std::string& currentPage,
+                                                      const std::string& pageSize,
+                                                      std::function<void(HistoryPage)> finish) {
     if (token.empty() || lockerId.empty() || currentPage.empty() || pageSize.empty()) {
-        if (finish) finish(Rows{});
+        if (finish) finish({});
         return;
     }
     json params = {{"access_token", token},
@@ -48,10 +59,11 @@ void HFSendOneTimePWVCmodel::requestForOneTimePWListWith(const std::string& toke
                                           reply_field::requiredTimes({"op_time", "valid_time_end"}));
         });
         if (rows) {
-            if (finish) finish(paraseDataFor(*rows));
+            const auto data = reply->value("data", json());
+            if (finish) finish({paraseDataFor(*rows), paged_list::totalOf(data), nullptr});
             return;
         }
-        if (finish) finish(platform::Failure{service::refusal(rows)});
+        if (finish) finish({{}, std::nullopt, service::refusal(rows)});
         showFailure(rows, weakScreen.lock());
     });
 }

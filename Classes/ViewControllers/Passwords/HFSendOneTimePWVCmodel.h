@@ -17,6 +17,7 @@
 #include "Classes/Core/Models/PasswordRecords.h"
 #include "Classes/Core/Network/NetWorkRemind.h"
 #include "Classes/Core/Network/ServiceRequest.h"
+#include "Classes/Domain/PagedList.h"
 
 class HFSendOneTimePWVCmodel : public BaseVCModel {
   public:
@@ -37,6 +38,11 @@ class HFSendOneTimePWVCmodel : public BaseVCModel {
     void requestForOneTimePWListWith(const std::string& token, const std::string& lockerId,
                                      const std::string& currentPage, const std::string& pageSize,
                                      ListFinish finish);
+    // The same page with the history's total: a failure (or any argument absent) brings no rows.
+    using HistoryPage = paged_list::Page<std::shared_ptr<HFOneTimePWDataModel>>;
+    void requestOneTimePWPageWith(const std::string& token, const std::string& lockerId,
+                                  const std::string& currentPage, const std::string& pageSize,
+                                  std::function<void(HistoryPage)> finish);
     // A new password for the mobile number; the name goes only when it is not empty. The block runs on
     // success only; a failure shows its message. The caller makes sure the other values are there.
     void requestForSendOneTimePWWith(const std::string& token, const std::string& lockerId,

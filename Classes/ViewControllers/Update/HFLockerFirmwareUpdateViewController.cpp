@@ -2,6 +2,7 @@
 
 #include "Classes/Ble/BleService.h"
 #include "Classes/Core/Models/LockRecords.h"
+#include "Classes/Core/Network/ReplyFields.h"
 #include "Classes/Core/Network/ReplyText.h"
 #include "Classes/Core/Screens/BaseNavigationController.h"
 #include "Classes/Core/Screens/FontHelper.h"
@@ -13,6 +14,7 @@
 #include "Classes/Views/FormCells.h"
 #include "Classes/Views/ViewCategories.h"
 #include "Classes/Views/XTAlertController.h"
+#include "Utils/ServiceURL.h"
 
 using namespace platform::ui;
 using firmware_update::versionNumber;
@@ -142,9 +144,10 @@ void HFLockerFirmwareUpdateViewController::getLockCurrentSoftwareVersionFinish(
             auto self = weak.lock();
             if (!self) return;
             self->hideHUB();
-            if (!reply || !reply->is_object() || !reply->contains("data") || !(*reply)["data"].is_object())
-                return;
-            if (finish) finish(server_reply::textOf((*reply)["data"], "software_version"));
+            const auto data =
+                reply_field::read(serviceURL(HFHomeVCModel::kViewURL), reply, reply_field::dataObject);
+            if (!data) return;
+            if (finish) finish(server_reply::textOf(*data, "software_version"));
         });
 }
 

@@ -5,6 +5,7 @@
 #include "Classes/Core/Screens/AlertViewHelp.h"
 #include "Classes/Core/Screens/HFColorsHelper.h"
 #include "Classes/Core/Screens/ScreenMakers.h"
+#include "Classes/Core/Version/UpToNewVersionHelp.h"
 #include "Classes/Views/FormCells.h"
 #include "Platform/Foundation/Environment.h"
 #include "Platform/UIKit/Gestures.h"
@@ -74,12 +75,14 @@ void HFUpdateVersionViewController::addData() {
     showHUB();
     const auto url = serviceURL(kLatestVersionPath);
     service::send(*this, url, {{"app_os", "2"}, {"app_id", identifier}},
-                  [weak = weakAs<HFUpdateVersionViewController>()](service::Answer answer) {
+                  [weak = weakAs<HFUpdateVersionViewController>(), url](service::Answer answer) {
                       auto self = weak.lock();
                       if (!self) return;
                       self->hideHUB();
-                      if (answer) return self->showReply(*answer);
-                      if (const auto refusal = service::refusalToShow(answer))
+                      // A newest version that cannot be read is a failed read: no row shows it.
+                      const auto read = reply_field::read(url, answer, UpToNewVersionHelp::latestVersionData);
+                      if (read) return self->showReply(*answer);
+                      if (const auto refusal = service::refusalToShow(read))
                           AlertViewHelp().showAletrViews(refusal->message, self->selfAs<ViewController>());
                   });
 }

@@ -3,6 +3,7 @@
 #include "Classes/Ble/BleCmdHelper.h"
 #include "Classes/Ble/BleService.h"
 #include "Classes/Ble/SendKeyVCModel.h"
+#include "Classes/Core/Network/ReplyFields.h"
 #include "Classes/Core/Network/ServiceRequest.h"
 #include "Classes/Core/StatisticsHelper.h"
 #include "Protocol/BleCodes.h"
@@ -39,16 +40,17 @@ void UpdateSoftVersionVCModel::requestForGetLastLockVersionForHardware_version(
     // Nobody to hear the answer: nobody judges it.
     const bool judge = static_cast<bool>(finish);
     service::send(*this, url, {{"hardware_version", *hardwareVersion}, {"lock_kind", *lockKind}},
-                  [finish = std::move(finish)](service::Answer answer) {
+                  [url, finish = std::move(finish)](service::Answer answer) {
                       if (!finish) return;
-                      if (answer) {
-                          const json& body = *answer;
+                      // Without "data" the service knows no version for the lock; a record of another
+                      // type cannot be read, and fails the request.
+                      const auto data = reply_field::read(url, answer, reply_field::optionalDataObject);
+                      if (data) {
                           UpdateSoftVersionInfoModelPtr record;
-                          if (body.is_object() && body.contains("data") && body["data"].is_object())
-                              record = UpdateSoftVersionInfoModel::fromData(body["data"]);
+                          if (data->is_object()) record = UpdateSoftVersionInfoModel::fromData(*data);
                           return finish(record);
                       }
-                      auto judged = service::refusal(answer);
+                      auto judged = service::refusal(data);
                       DDLoggerHelper::logForRequesetError(judged, kActionFailed, "获取更新指令包失败");
                       finish(judged);
                   },

@@ -27,6 +27,7 @@
 #include "Platform/Foundation/Environment.h"
 #include "Platform/UIKit/Controls.h"
 #include "tests/App/Sweep/Sweep.h"
+#include "tests/App/Sweep/SweepEdges.h"
 #include "tests/App/Sweep/SweepJudge.h"
 #include "tests/App/Sweep/SweepSecrets.h"
 #include "tests/App/Sweep/SweepTruth.h"
@@ -48,18 +49,7 @@ using namespace sweep;
 const testing_support::ScopedTimeZone kPhoneZone(kPhoneZoneName);
 
 // A flow's world, its runs and their judge (SweepWorld.h, SweepRuns.h, SweepJudge.h), for each flow.
-class FlowSweepTest : public Judge, public ::testing::WithParamInterface<Flow> {
-  protected:
-    void SetUp() override {
-        LockAppTest::SetUp();
-        startWorld();
-    }
-    void TearDown() override {
-        endWorld();
-        LockAppTest::TearDown();
-    }
-    const Flow& flow() const override { return GetParam(); }
-};
+class FlowSweepTest : public FlowWorldTest {};
 
 TEST_P(FlowSweepTest, DoesWhatItShowsAndEndsOnceUnderEveryFaultAtEveryStep) {
     std::string failed;
@@ -302,7 +292,7 @@ TEST_P(FlowSweepTest, ShowsNothingOfOneLockOnAnother) {
                         << " of its start's lines\n" << session->dump();
     EXPECT_EQ(after, alone) << change->b << "'s start went otherwise after " << change->a << "'s";
     for (const auto& text : onlyA)
-        EXPECT_EQ(second->find(text), std::string::npos)
+        EXPECT_FALSE(showsValue(*second, text))
             << change->b << "'s screen shows " << change->a << "'s " << text << "\n" << *second;
     // The same but for the numbers (times, counts) that the virtual clock moved on.
     const auto shape = [](const std::string& dump) {
@@ -326,13 +316,13 @@ TEST_P(FlowSweepTest, ShowsNothingOfOneLockOnAnother) {
     const auto againA = onA(failed);
     ASSERT_TRUE(failed.empty()) << failed << "\n" << session->dump();
     for (const auto& text : a)
-        if (ownA.find(text) != std::string::npos) {
-            EXPECT_NE(againA.find(text), std::string::npos)
+        if (showsValue(ownA, text)) {
+            EXPECT_TRUE(showsValue(againA, text))
                 << change->a << "'s screen no longer shows its " << text << "\n" << againA;
         }
     for (const auto& text : onlyB)
-        if (ownA.find(text) == std::string::npos) {
-            EXPECT_EQ(againA.find(text), std::string::npos)
+        if (!showsValue(ownA, text)) {
+            EXPECT_FALSE(showsValue(againA, text))
                 << change->a << "'s screen shows " << change->b << "'s " << text << "\n" << againA;
         }
     if (std::getenv("LOCKAPP_SWEEP_SHOW"))
@@ -648,6 +638,19 @@ TEST_F(SweepTablesTest, EveryRowOfChangesNamesAFlowOnce) {
     }
 }
 
+// An edge's flows are those whose checks judge it: one misnamed would leave it judged nowhere.
+TEST_F(SweepTablesTest, EveryEdgeNamesFlowsThatAre) {
+    for (const auto& edge : kEdges) {
+        EXPECT_FALSE(edge.flows.empty()) << edge.value << " is read by no flow";
+        for (const char* name : edge.flows) {
+            const auto isNamed = [&](const Flow& flow) { return flow.name == std::string(name); };
+            EXPECT_TRUE(std::any_of(kFlows.begin(), kFlows.end(), isNamed) ||
+                        std::any_of(kTypedOnly.begin(), kTypedOnly.end(), isNamed))
+                << edge.value << " is read by " << name << ", which is no flow";
+        }
+    }
+}
+
 // The sweep's world is a seed the service takes as it stands: its ids each once, each naming a user or
 // a lock it holds. Refused, every flow would fail at its start and none would say why.
 TEST_F(SweepTablesTest, TheWorldIsASeedTheServiceTakes) {
@@ -822,6 +825,7 @@ TEST_F(SweepTablesTest, EveryVariantNamesASweptFlowAndANameOfItsOwn) {
 class TypingTest : public FlowSweepTest {
   protected:
     using Inputs = std::map<std::string, const Input*>;
+    bool offersJudged = false;
 
     const Typing& typing() const {
         return *std::find_if(kTypings.begin(), kTypings.end(),
@@ -957,6 +961,9 @@ class TypingTest : public FlowSweepTest {
         const auto from = announcements.size();
         const double firstTouch = now();
         std::map<std::string, std::string> keptText;
+        // What the screens offer is judged once, before the first run's typing replaces it.
+        if (!offersJudged) offersRead.emplace();
+        offersJudged = true;
         for (const auto& line : typedAct(inputs)) {
             if (!run(Lines{line}, failed)) {
                 const auto typed = typedIn(line);
@@ -968,6 +975,7 @@ class TypingTest : public FlowSweepTest {
                     run(Lines{"alert 确定"}, failed);
             }
         }
+        offersRead.reset();
         drain(firstTouch);
         const auto shown = whatWasShown(from, announcements.size());
         std::vector<Break> broken;

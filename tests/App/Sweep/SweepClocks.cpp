@@ -187,8 +187,11 @@ TEST_P(ClockSweepTest, DoesWhatItDoesOnATrueClock) {
     ASSERT_TRUE(toItsScreen()) << phone.name << ": " << failed << "\n" << session->dump();
     beginAct();
     const auto [from, before, checks, othersBefore, firstTouch] = atFirstTouch();
+    // What the screens offer, judged on this clock too: a preset's window in the phone's calendar.
+    offersRead.emplace();
     ASSERT_TRUE(run(flow().act, failed)) << phone.name << ": " << failed << "\n"
                                          << session->dump() << announced(from);
+    offersRead.reset();
     drain(firstTouch);
     const auto shown = whatWasShown(from, announcements.size());
     EXPECT_EQ(shown.successes, flow().success ? 1 : 0) << phone.name << ", its successes:" << announced(from);

@@ -12,6 +12,7 @@
 
 #include "tests/App/Sweep/Sweep.h"
 #include "tests/App/Sweep/SweepCoverage.h"
+#include "tests/App/Sweep/SweepOffers.h"
 
 namespace {
 
@@ -62,6 +63,10 @@ TEST(SweepCoverageTest, EveryControlOfTheFlowsScreensIsOperatedOrSaysWhyNot) {
     for (const auto& row : all.pickedFirstOnly())
         ADD_FAILURE() << "picked only at its list's first row: " << row
                       << " (a slip of index that opens the first record for the one picked looks right there)";
+    // Every kind of offer is judged in some run: a kind whose screen or field no run reaches any more is
+    // judged nowhere.
+    for (const auto& kind : offerKinds())
+        EXPECT_TRUE(all.wasOperated(kOfferJudged + kind)) << "no run judged what a screen offers: " << kind;
     for (const auto& [control, reason] : why) {
         EXPECT_TRUE(all.shown().count(control)) << "left alone, but no flow's screen shows it: " << control;
         EXPECT_FALSE(all.wasOperated(control)) << "left alone, but operated: " << control;

@@ -5,6 +5,7 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include <algorithm>
+#include <cctype>
 
 #include "Classes/Core/Store/StoreScopes.h"
 #include "Classes/ViewControllers/Update/FirmwareSupport.h"
@@ -172,6 +173,18 @@ std::set<std::string> shownOf(const Truth& truth, const Account& account, const 
     return shown;
 }
 
+bool showsValue(const std::string& dump, const std::string& value) {
+    const auto digit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; };
+    if (value.empty()) return false;
+    for (auto at = dump.find(value); at != std::string::npos; at = dump.find(value, at + 1)) {
+        const auto end = at + value.size();
+        const bool joinedBefore = digit(value.front()) && at > 0 && digit(dump[at - 1]);
+        const bool joinedAfter = digit(value.back()) && end < dump.size() && digit(dump[end]);
+        if (!joinedBefore && !joinedAfter) return true;
+    }
+    return false;
+}
+
 std::optional<std::string> namesOther(const std::map<std::string, std::string>& form, const nlohmann::json& on,
                                       const nlohmann::json& other) {
     const std::string texts[] = {textAt(other, "lock_no").value_or(""), listedName(other)};
@@ -267,7 +280,7 @@ std::vector<Break> Judge::listShowsEachAsItself(const Switch& change, const std:
         if (!naming(row, nameB)) continue;
         ++rowsB;
         for (const auto& text : onlyA)
-            if (row.find(text) != std::string::npos)
+            if (showsValue(row, text))
                 broken.push_back({"the device list shows " + change.a + "'s " + text + " on " + change.b + "'s row", row});
     }
     if (rowsB != 1 || rowsA > 1)

@@ -37,6 +37,10 @@ std::optional<Switch> switchOf(const Flow& flow, std::size_t index, const Truth&
 // its members as their lists show them, with their names and numbers.
 std::set<std::string> shownOf(const Truth& truth, const Account& account, const std::string& address);
 
+// Whether the dump shows the value as one of its own: its digits no part of a longer number, so that a
+// battery of 0% is not found in 50%.
+bool showsValue(const std::string& dump, const std::string& value);
+
 // The lock's row as the service lists it for the account.
 nlohmann::json listedRow(const Truth& truth, const Account& account, const std::string& address);
 // The service learns of the lock what the phone has not read: another phone uploads a battery reading

@@ -728,9 +728,9 @@ const std::vector<Expected> kExpected = {
     {{"unlock on the lock's home screen"}, "pwd/del_list.do", {{F::Refused, "KX9001"}},
      "a failure showed before the success"},
     // --- unlock on the older unlock screen
-    // With Bluetooth off the older unlock screen tells it, fails and closes; the lock management screen under it
-    // opens it again, which tells of Bluetooth once more (a state not settled yet it tells not at all).
-    {{"unlock on the older unlock screen"}, "10.1.2.5", {F::BluetoothOff},
+    // Without Bluetooth the older unlock screen tells it, fails and closes; the lock management screen under it
+    // opens it again, which tells of Bluetooth once more.
+    {{"unlock on the older unlock screen"}, "10.1.2.5", {F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting},
      "3 alerts for one fault"},
     // After the opening the screen it returns to reads again (the older list, the pending deletions), and tells
     // its own failure.
@@ -794,15 +794,15 @@ const std::vector<Expected> kExpected = {
      "a failure showed before the success"},
     // A deletion the lock refused, or that was not sent, is kept and relayed at the next opening.
     {{"unlock relaying a password deletion"}, "0x6007", {F::Cut, F::Late, F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting, F::Relaunch},
-     "what the user asked for is not so: the password 1/5 off the lock, the others kept"},
+     "what the user asked for is not so: the password 1/254 off the lock, the others kept"},
     {{"unlock relaying a password deletion"}, "0x600E", {{F::Status, 0x1u}, {F::Status, 0x5Au}},
-     "what the user asked for is not so: the password 1/5 off the lock, the others kept"},
+     "what the user asked for is not so: the password 1/254 off the lock, the others kept"},
     {{"unlock relaying a password deletion"}, "10.1.2.3", {F::Away},
-     "what the user asked for is not so: the password 1/5 off the lock, the others kept"},
+     "what the user asked for is not so: the password 1/254 off the lock, the others kept"},
     {{"unlock relaying a password deletion"}, "lock/power_his_upload.do", {F::Relaunch},
-     "what the user asked for is not so: the password 1/5 off the lock, the others kept"},
+     "what the user asked for is not so: the password 1/254 off the lock, the others kept"},
     {{"unlock relaying a password deletion"}, "pwd/del_list.do", {F::NoData},
-     "what the user asked for is not so: the password 1/5 off the lock, the others kept"},
+     "what the user asked for is not so: the password 1/254 off the lock, the others kept"},
     // --- unlock the first-used lock
     // The door opened but its answer never reached the phone: the opening shows its failure ("开锁失败"), and
     // the lock's record of it goes up with a later opening.

@@ -12,6 +12,8 @@
 #include "Peers/LockSim/SimulatedLock.h"
 #include "Platform/Foundation/Date.h"
 #include "tests/App/Sweep/Sweep.h"
+#include "tests/App/Sweep/SweepEdges.h"
+#include "tests/App/Sweep/SweepOffers.h"
 #include "tests/App/Sweep/SweepScreens.h"
 #include "tests/App/Sweep/SweepTruth.h"
 
@@ -181,10 +183,10 @@ std::function<bool(const Truth&)> listedFor(const Account& account, std::string 
 // A password the service has been told to take off the lock, waiting for the lock's next opening.
 void seedPasswordDeletion(DemoEnvironment& demo) {
     demo.service()->seed({{"password_deletions",
-                           {{{"lock_id", lockIdOf(*demo.service(), D::kLockAddress)}, {"pwd_no", "5"}, {"kind", 1}}}}});
+                           {{{"lock_id", lockIdOf(*demo.service(), D::kLockAddress)}, {"pwd_no", std::to_string(kLargestPasswordSlot)}, {"kind", 1}}}}});
     server_commands::Password stale;
     stale.kind = 1;
-    stale.slot = 5;
+    stale.slot = kLargestPasswordSlot;
     stale.valid_until = 0xFFFFFFFF;
     stale.digits = "975310";
     demo.lock()->engine().state().passwords[{stale.kind, stale.slot}] = stale;
@@ -321,10 +323,11 @@ void seedOwnValues(locksim::SimulatedLock& device) {
     device.refresh();
 }
 
-// Records kept on the lock for the history read.
+// Records kept on the lock for the history read, the last past 2038-01-19.
 void seedLockRecords(DemoEnvironment& demo) {
     auto& records = demo.lock()->engine().state().records;
-    for (std::uint32_t i = 0; i < 3; ++i) records.push_back({1, 3, 1'700'000'000u + i * 60});
+    for (std::uint32_t i = 0; i < 2; ++i) records.push_back({1, 3, 1'700'000'000u + i * 60});
+    records.push_back({1, 3, static_cast<std::uint32_t>(kPast2038Seconds)});
 }
 
 }  // namespace
@@ -392,7 +395,7 @@ const std::vector<Flow> kFlows = {
      .success = "开锁成功", .device = D::kLockAddress,
      .effect = {lockOpenings(D::kLockAddress), lockPasswords(D::kLockAddress), servicePasswords(D::kLockAddress)},
      .intent = {openingsRecorded(D::kLockAddress, kDemoUser), batteryAsRead(D::kLockAddress),
-                lockPasswordGone(D::kLockAddress, "1/5")},
+                lockPasswordGone(D::kLockAddress, "1/" + std::to_string(kLargestPasswordSlot))},
      .floor = 12, .seed = seedPasswordDeletion},
     {.name = "unlock with the command kept from the last opening",
      .to = {"tap 前门", "wait-for unlockButton", "tap unlockButton", "wait-for 开锁成功", "alert 确定", "wait 20"},
@@ -436,7 +439,8 @@ const std::vector<Flow> kFlows = {
      .effect = {lockCards(D::kLockAddress), serviceCards(D::kLockAddress)},
      .floor = 10,
      // The name's pop-up, by its field: its cancel adds no card.
-     .along = {"renameTF"}},
+     .along = {"renameTF"},
+     .seed = seedCardsNamedAhead},
     {.name = "delete a door card",
      .to = {"tap 前门", "wait-for 主页", "tap 管理", "wait-for 李四", "scroll 保洁卡", "tap 保洁卡", "wait-for 门卡详情"},
      .act = {"tap 删除门卡", "wait-for 删除门卡，要求手机距离门锁2米之内", "alert 确定", "wait-for 删除门卡成功", "alert 确定"},
@@ -515,14 +519,16 @@ const std::vector<Flow> kFlows = {
          return Lines{"tap " + nameListed(kDemoUser, D::kLockAddress)(truth), "wait-for 主页", "tap 设置",
                       "wait-for 门锁设置"};
      }},
-    // The lock's address: a region picked on the sheet and the street typed.
+    // The lock's address: a region picked on the sheet and the street typed over the one it holds.
     {.name = "set a lock's address",
      .to = {"tap 前门", "wait-for 主页", "tap 设置", "wait-for 门锁设置", "scroll 门锁地址", "tap 门锁地址",
             "wait-for locationBtn"},
      .act = {"tap locationBtn", "choose 浙江省", "choose 杭州市", "choose 西湖区", "tap 确定",
-             "type addressTextField 文三路 9 号", "tap saveButton", "wait-for 修改成功", "alert 确定"},
+             "clear addressTextField", "type addressTextField 文三路 9 号", "tap saveButton", "wait-for 修改成功",
+             "alert 确定"},
      .success = "修改成功", .device = D::kLockAddress,
-     .effect = {serviceRows("the lock's address", kLockPlaced, D::kLockAddress)}},
+     .effect = {serviceRows("the lock's address", kLockPlaced, D::kLockAddress)},
+     .seed = seedLockPlaced},
     {.name = "calibrate a networked lock's clock from its settings",
      .to = {"tap 前门", "wait-for 主页", "tap 设置", "wait-for 门锁设置", "scroll 校准时间", "tap 校准时间",
             "wait-for 当前时间"},
@@ -929,7 +935,7 @@ Typing joining(const char* flow, const std::string& address) {
 
 // The remark of the member or the card of "前门" named (the key of `remarks`' rows) as typed.
 Typing remarking(const char* flow, const char* field, const char* what, const char* remarks, const char* address,
-                 const char* key) {
+                 std::string key) {
     return {flow, {{field, FieldKind::Name}}, [=](const Held& h) {
                 return std::vector<Intent>{remarkBecomes(what, remarks, address, key, held(h, field))};
             }};
@@ -1089,7 +1095,7 @@ const std::vector<Typing> kTypings = {
     remarking("change a member's remark on a Bluetooth-only lock", "remarkNameField", "the lock's members",
               kMemberRemarks, D::kSideLockAddress, "张三"),
     remarking("change a period password's holder", "longTimePWDetailUserRemarkNameTF", "the lock's keypad passwords",
-              kKeypadHolders, D::kSideLockAddress, "3/1"),
+              kKeypadHolders, D::kSideLockAddress, std::string("3/") + kPeriodPasswordNumber),
     {"set a lock's address", {{"addressTextField", FieldKind::Name}}, [](const Held& h) {
          return std::vector<Intent>{rowsBecome("the lock's street as typed, in the region picked", kLockPlaced,
                                                D::kLockAddress,
@@ -1103,7 +1109,7 @@ const std::vector<Typing> kTypings = {
     numbering("change the account's number"),
     namingAccount("change the account's name from the system settings"),
     remarking("change a one-time password's holder", "oneTimePWDetailUserRemarkNameTF", "the lock's keypad passwords",
-              kKeypadHolders, D::kSideLockAddress, "1/4"),
+              kKeypadHolders, D::kSideLockAddress, std::string("1/") + kOneTimePasswordNumber),
     searching("search the locks", "searchBarTf", lockNamedFor),
     searching("search the gateways", "textField", gatewayNamedFor),
     {"sign in", {{"iphoneField", FieldKind::Mobile}, {"passwordField", FieldKind::AccountPassword}},

@@ -91,7 +91,9 @@ Rows lockCardRows(const Truth& truth, const std::string& address, bool windows =
     Rows rows;
     for (const auto& [number, card] : truth.device(address)->engine().state().cards) {
         auto row = std::to_string(number);
-        if (windows) row += " " + std::to_string(card.valid_from) + ".." + std::to_string(card.valid_until);
+        if (windows)
+            row += " slot " + std::to_string(card.pwd_no) + " " + std::to_string(card.valid_from) + ".." +
+                   std::to_string(card.valid_until);
         rows.push_back(std::move(row));
     }
     return sorted(rows);
@@ -325,10 +327,10 @@ Intent cardGoes(std::string address, std::string remark) {
 }
 
 Intent oneCardMore(std::string address) {
-    return {"one card more, the same with the same window on the lock and the service, the others kept",
+    return {"one card more, the same in the same slot with the same window on the lock and the service, the others kept",
             [address = std::move(address)](const Truth& before) -> Check {
                 const auto sql =
-                    "SELECT card_num || ' ' || valid_from || '..' || valid_until FROM cards JOIN locks"
+                    "SELECT card_num || ' slot ' || pwd_no || ' ' || valid_from || '..' || valid_until FROM cards JOIN locks"
                     " USING (lock_id) WHERE address = ?";
                 return [=, held = lockCardRows(before, address, true),
                         listedBefore = serviceRowsOf(before, sql, address)](const Truth& truth) {

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "tests/App/Sweep/Sweep.h"
@@ -206,6 +207,21 @@ class Judge : public Runs {
     std::set<std::pair<Step::Kind, std::string>> deeperWhats;
     std::vector<Secret> secrets;  // those the case handles
     std::set<std::string> leaked;  // the leaks told in the case
+};
+
+// A flow's world (its account signed in) started before each test and ended after it, the flow the
+// test's parameter.
+class FlowWorldTest : public Judge, public ::testing::WithParamInterface<Flow> {
+  protected:
+    void SetUp() override {
+        LockAppTest::SetUp();
+        startWorld();
+    }
+    void TearDown() override {
+        endWorld();
+        LockAppTest::TearDown();
+    }
+    const Flow& flow() const override { return GetParam(); }
 };
 
 }  // namespace sweep

@@ -262,6 +262,10 @@ bool Runs::run(const Lines& lines, std::string& failed, bool fromHere) {
         // A line marked "?" may be left undone (a tab that is already chosen).
         const bool optional = written.front() == '?';
         const auto line = optional ? written.substr(1) : written;
+        if (offersRead)
+            for (const auto& b : offeredOtherwise(truth(), flow(), line, *offersRead))
+                ADD_FAILURE() << flow().name << ": " << b.kind << " before " << line << b.detail << "\n"
+                              << session->dump();
         const auto parsed = parseTerminalCommand(line).command;
         using Kind = TerminalCommand::Kind;
         if (parsed && (parsed->kind == Kind::WaitFor || parsed->kind == Kind::WaitGone)) {
@@ -493,8 +497,10 @@ std::string Runs::announced(std::size_t from, std::size_t to) const {
 
 bool Runs::runActNoted(std::string& failed) {
     noteControls = true;
+    offersRead.emplace();
     const bool through = run(flow().act, failed);
     noteControls = false;
+    offersRead.reset();
     return through;
 }
 

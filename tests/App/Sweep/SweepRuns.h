@@ -16,6 +16,7 @@
 #include "tests/App/Sweep/Sweep.h"
 #include "tests/App/Sweep/SweepDerived.h"
 #include "tests/App/Sweep/SweepMarks.h"
+#include "tests/App/Sweep/SweepOffers.h"
 #include "tests/App/Sweep/SweepWorld.h"
 
 namespace sweep {
@@ -150,8 +151,12 @@ class Runs : public World {
     // What the lists on show hold wrong at any moment: a choice or a record on two rows, a row that
     // carries a mark read at every line otherwise than held; told once a test.
     void listsReadNow(const std::string& when);
-    // The flow's act, the controls on show noted before each of its lines.
+    // The flow's act, the controls on show noted before each of its lines, and what its screens offer
+    // judged (`offersRead`).
     bool runActNoted(std::string& failed);
+    // While set, what the screens offer is judged before each line of a run (a clean one: its offers are
+    // every run's).
+    std::optional<OffersRead> offersRead;
     // Whether each line of the dump before, in order, is among those of the dump after: no value it
     // showed is gone or changed, whatever shows beside it now. A field being typed in reads as any other,
     // and a preset picked as one not (a pick made by hand unpicks it).

@@ -26,6 +26,8 @@
 #include "Platform/UIKit/TableView.h"
 #include "Protocol/BleCodes.h"
 #include "Utils/Base64.h"
+#include "tests/App/Sweep/SweepEdges.h"
+#include "tests/App/Sweep/SweepRoles.h"
 #include "tests/support/ServiceTestSupport.h"
 
 namespace sweep {
@@ -315,6 +317,8 @@ void amendWorld(nlohmann::json& seed, std::int64_t nowMillis) {
         // One in a network state this phone does not know, which its row shows no image of.
         if (i == 2) locks.back()["comu_status"] = "9";
     }
+    amendEdges(seed);
+    addRoleHolders(seed, nowMillis);
 }
 
 std::map<std::string, std::string> othersHeld(const Truth& truth, const std::string& address,
@@ -448,6 +452,7 @@ void World::startDemo(bool deviceUnseen) {
     demo->amendSeed = amendWorld;
     if (startsAt) demo->seedAtMillis = *startsAt / 1000;
     ASSERT_TRUE(demo->start()) << demo->error();
+    holdEdges(*demo);
     // The demo's locks come listed without the keys their binds would have left with the service.
     demo->service()->withDatabase([&](SQLite::Database& db) {
         for (const auto& lock : devices()) {

@@ -17,6 +17,15 @@ namespace {
 
 namespace sc = server_commands;
 
+// Every state but on, with its alert.
+const std::vector<LostBluetooth> kNotOn = [] {
+    auto states = kLostBluetooth;
+    states.push_back({"unsupported", bt::ManagerState::Unsupported, "当前设备不支持蓝牙"});
+    states.push_back(
+        {"unauthorized", bt::ManagerState::Unauthorized, "当前应用未得到蓝牙认证，请添加当前设备蓝牙认证"});
+    return states;
+}();
+
 struct Outcome {
     std::vector<std::pair<bool, ErrorPtr>> calls;
     // Connecting: (done, error).
@@ -356,36 +365,53 @@ TEST_F(BaseCMDVCModelTest, CommandTextAndCommandValues) {
     EXPECT_EQ(BaseCMDVCModel::connectFailureMessage(nullptr), "连接设备失败");
 }
 
-// The check a lock's screen makes as it loads, which at launch may come before the phone's Bluetooth has
-// told its state: only a settled state that is not on is told, with its alert, and leaves the screen; a
-// state not settled yet (none reported by a central just made, unknown, resetting) alarms nobody, and
-// the screen stays for its search or connection to wait for the state or tell it.
-TEST_F(BaseCMDVCModelTest, OnlyASettledStateIsToldAsTheScreenLoads) {
+// The check a lock's screen makes as it loads: a state the phone has reported that is not on is told,
+// with its alert, and leaves the screen; unknown and resetting too, which the phone may stay in.
+TEST_F(BaseCMDVCModelTest, AReportedStateThatIsNotOnIsToldAsTheScreenLoads) {
+    for (const auto& [name, state, alert] : kNotOn) {
+        SCOPED_TRACE(name);
+        screens->alerts.clear();
+        const int pops = screens->pops;
+        radio->setAdapterState(state);
+        runFor(0.1);
+        EXPECT_FALSE(model->bleAvailable());
+        ASSERT_EQ(screens->alerts.size(), 1u);
+        EXPECT_EQ(screens->alerts[0].message, alert);
+        EXPECT_EQ(screens->pops, pops + 1);
+        radio->setAdapterState(bt::ManagerState::PoweredOn);
+        runFor(0.1);
+        EXPECT_TRUE(model->bleAvailable());
+    }
+}
+
+// A central just made (at launch, after an asked-for disconnection) has not reported yet: the check
+// waits for its first report and judges that, and a report that never comes within the wait is told
+// as unknown. Nothing is told while it waits, and a report of on tells nothing at all (the installer's
+// screen at a relaunch without network).
+TEST_F(BaseCMDVCModelTest, AStateNotReportedYetIsAwaitedAndThenJudged) {
     struct Case {
         const char* name;
-        std::optional<bt::ManagerState> state;  // none: a new central has not reported yet
-        const char* alert;                      // none: nothing told, the screen stays
+        std::optional<bt::ManagerState> report;  // none: no report within the wait
+        const char* alert;                       // none: nothing told, the screen stays
     };
-    const Case cases[] = {
-        {"not reported yet", std::nullopt, nullptr},
-        {"unknown", bt::ManagerState::Unknown, nullptr},
-        {"resetting", bt::ManagerState::Resetting, nullptr},
-        {"off", bt::ManagerState::PoweredOff, "请到\"设置->蓝牙\"中打开蓝牙"},
-        {"unsupported", bt::ManagerState::Unsupported, "当前设备不支持蓝牙"},
-        {"unauthorized", bt::ManagerState::Unauthorized, "当前应用未得到蓝牙认证，请添加当前设备蓝牙认证"},
-    };
+    std::vector<Case> cases = {{"on", bt::ManagerState::PoweredOn, nullptr},
+                               {"no report in time", std::nullopt, "蓝牙服务出现异常，请稍后重试"}};
+    for (const auto& [name, state, alert] : kNotOn) cases.push_back({name, state, alert});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         screens->alerts.clear();
         const int pops = screens->pops;
-        if (c.state) {
-            radio->setAdapterState(*c.state);
-            runFor(0.1);
-        } else {
-            service->bleCoreService()->setCentralManager(nullptr);
-            service->bleCoreService()->centralManager();
-        }
+        radio->setAdapterState(c.report.value_or(bt::ManagerState::PoweredOn));
+        runFor(0.1);
+        screens->alerts.clear();
+        // The adapter reports to a central made now at once, or long after the wait.
+        radio->timing.stateReport = c.report ? 0 : 10 * BleService::kFirstStateWait;
+        service->bleCoreService()->setCentralManager(nullptr);
+        service->bleCoreService()->centralManager();
         EXPECT_FALSE(model->bleAvailable());
+        EXPECT_TRUE(screens->alerts.empty());
+        EXPECT_EQ(screens->pops, pops);
+        runFor(BleService::kFirstStateWait + 0.01);
         if (c.alert) {
             ASSERT_EQ(screens->alerts.size(), 1u);
             EXPECT_EQ(screens->alerts[0].message, c.alert);
@@ -394,6 +420,10 @@ TEST_F(BaseCMDVCModelTest, OnlyASettledStateIsToldAsTheScreenLoads) {
             EXPECT_TRUE(screens->alerts.empty()) << screens->alerts[0].message;
             EXPECT_EQ(screens->pops, pops);
         }
+        // The late report tells nothing more.
+        runFor(10 * BleService::kFirstStateWait);
+        EXPECT_EQ(screens->alerts.size(), c.alert ? 1u : 0u);
+        radio->timing.stateReport = 0;
         radio->setAdapterState(bt::ManagerState::PoweredOn);
         runFor(0.1);
         EXPECT_TRUE(model->bleAvailable());

@@ -164,6 +164,7 @@ struct ReplyCase {
     const char* event;
     bool secondCall;  // the completion runs again with the login screen alone
     const char* told = nullptr;  // the alert over it
+    bool unreadable = false;     // a success that cannot be read: as no reply, the state cleared
 };
 
 TEST_F(LaunchModelTest, RefreshReplies) {
@@ -185,6 +186,11 @@ TEST_F(LaunchModelTest, RefreshReplies) {
         {"sign-in answered CM0003", 8000, "system/user/login",
          json{{"rlt_code", "CM0003"}, {"rlt_msg", "您的账号已在其他设备登录"}}, "010102", true, "您的账号已在其他设备登录"},
         {"check without reply", 100, "blm/token/checktoken", std::nullopt, "011403", false},
+        // A sign-in's success without the user and the token signs nobody in, nor out.
+        {"sign-in success without data", 8000, "system/user/login", json{{"rlt_code", "KX0000"}}, "010103",
+         false, nullptr, true},
+        {"sign-in success without the token", 8000, "system/user/login",
+         json{{"rlt_code", "KX0000"}, {"data", {{"user_id", "8"}}}}, "010103", false, nullptr, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -216,10 +222,12 @@ TEST_F(LaunchModelTest, RefreshReplies) {
             EXPECT_FALSE(stored("tokeState"));
             EXPECT_FALSE(stored("password"));
         } else {
-            const auto code =
-                c.reply ? std::optional<std::string>(c.reply->value("rlt_code", "")) : std::nullopt;
+            const auto code = c.reply && !c.unreadable
+                                  ? std::optional<std::string>(c.reply->value("rlt_code", ""))
+                                  : std::nullopt;
             EXPECT_EQ(stored("tokeState"), code);
             EXPECT_EQ(stored("token"), "tok-1");
+            EXPECT_EQ(stored("userId"), "7");
         }
         if (c.told) {
             ASSERT_EQ(screens->alerts.size(), 1u);

@@ -58,11 +58,17 @@ TEST(ReplyFieldsTest, ShapesOfDataNameTheFieldThatFailed) {
         {"an object that is a list", reply_field::dataObject, {{"data", rows}}, "data"},
         {"an object that is a text", reply_field::dataObject, {{"data", "{}"}}, "data"},
         {"no reply object", reply_field::dataObject, json::array(), "(reply)"},
+        {"an object left out", reply_field::optionalDataObject, {{"rlt_code", "KX0000"}}, std::nullopt},
+        {"an object given", reply_field::optionalDataObject, {{"data", {{"id", "1"}}}}, std::nullopt},
+        {"an object given as a list", reply_field::optionalDataObject, {{"data", rows}}, "data"},
+        {"an object given as a text", reply_field::optionalDataObject, {{"data", ""}}, "data"},
     };
     for (const auto& c : cases) {
         const auto read = c.read(c.reply);
         EXPECT_EQ(read.ok(), !c.failedField) << c.what;
-        if (c.failedField) EXPECT_EQ(reply_field::unreadableField(read.error()), c.failedField) << c.what;
+        if (c.failedField) {
+            EXPECT_EQ(reply_field::unreadableField(read.error()), c.failedField) << c.what;
+        }
     }
     EXPECT_EQ(*reply_field::dataRows({{"data", {{"rows", rows}}}}), rows) << "extra fields and long texts kept";
 }
@@ -84,7 +90,9 @@ TEST(ReplyFieldsTest, RowsNeedTheirRequiredTimesAndReadableOptionalOnes) {
     for (const auto& c : cases) {
         const auto read = reply_field::withTimes(c.rows, "data.rows", times);
         EXPECT_EQ(read.ok(), !c.failedField) << c.rows.dump();
-        if (c.failedField) EXPECT_EQ(reply_field::unreadableField(read.error()), c.failedField) << c.rows.dump();
+        if (c.failedField) {
+            EXPECT_EQ(reply_field::unreadableField(read.error()), c.failedField) << c.rows.dump();
+        }
     }
 }
 
@@ -102,6 +110,54 @@ TEST(ReplyFieldsTest, AnUnreadableReplyFailsAsOneThatIsNotJson) {
     const auto refused = platform::makeError(1001, kNetWorkRemindErrorDomain, "门锁不存在");
     EXPECT_EQ(reply_field::read("u", service::Answer(refused), reply_field::dataRows).error(), refused);
     EXPECT_EQ(*reply_field::read("u", json{{"data", {{"id", "1"}}}}, reply_field::dataObject), json({{"id", "1"}}));
+}
+
+TEST(ReplyFieldsTest, NamedTextsAreTextsOrWholeNumbers) {
+    const auto signIn = [](const json& reply) {
+        return reply_field::objectWithTexts(reply_field::dataObject(reply), "data",
+                                            {"user_id", "access_token"});
+    };
+    const std::pair<json, std::optional<std::string>> cases[] = {
+        {{{"data", {{"user_id", "7"}, {"access_token", "t"}, {"name", json::array()}}}}, std::nullopt},
+        {{{"data", {{"user_id", 7}, {"access_token", "t"}}}}, std::nullopt},
+        {{{"data", {{"access_token", "t"}}}}, "data.user_id"},
+        {{{"data", {{"user_id", 7.5}, {"access_token", "t"}}}}, "data.user_id"},
+        {{{"data", {{"user_id", "7"}, {"access_token", json::object()}}}}, "data.access_token"},
+        {{{"rlt_code", "KX0000"}}, "data"},
+    };
+    for (const auto& [reply, failedField] : cases) {
+        const auto read = signIn(reply);
+        EXPECT_EQ(read.ok(), !failedField) << reply.dump();
+        if (failedField) {
+            EXPECT_EQ(reply_field::unreadableField(read.error()), failedField) << reply.dump();
+        }
+    }
+}
+
+// A request sent unjudged meets an unreadable success as a reply that is not JSON, before it reads the
+// result code; a refusal and a readable success pass as they came.
+TEST(ReplyFieldsTest, AnUnjudgedSuccessThatCannotBeReadIsAReplyThatIsNotJson) {
+    const auto unjudged = [](const json& reply) {
+        return reply_field::readUnjudged("http://127.0.0.1:1/common/user/login", reply,
+                                         reply_field::dataObject);
+    };
+    const auto unread = unjudged({{"rlt_code", "KX0000"}, {"data", json::array()}});
+    ASSERT_FALSE(unread);
+    EXPECT_EQ(unread.error()->domain, service::kNotJsonDomain);
+    EXPECT_EQ(unread.error()->code, NetWorkRemindResult::kRequestFailed);
+    const auto judged = service::judge("http://127.0.0.1:1/common/user/login", unread);
+    EXPECT_EQ(judged->message, NetWorkRemindResult::kUnusableReplyMessage);
+    EXPECT_FALSE(judged->serverCode);
+
+    for (const json& passes : {json{{"rlt_code", "KX0000"}, {"data", {{"id", "1"}}}},
+                               json{{"rlt_code", "U02031"}, {"rlt_msg", "密码错误"}}}) {
+        const auto answer = unjudged(passes);
+        ASSERT_TRUE(answer) << passes.dump();
+        EXPECT_EQ(*answer, passes);
+    }
+    const auto refused = platform::makeError(-1, "transport", "offline");
+    EXPECT_EQ(reply_field::readUnjudged("u", service::Answer(refused), reply_field::dataObject).error(),
+              refused);
 }
 
 }  // namespace

@@ -207,6 +207,10 @@ TEST_F(SaveUserDataHelpTest, AccessWindowChecks) {
         {"999", "1700000009000", 1700000000.5, false, "您的授权时间有误，无法执行开门操作！"},
         {"1700000000100", "1700000000900", 1700000000.5, false, "您的授权时间有误，无法执行开门操作！"},
         {"abc", "1700000009000", 1700000000.5, false, "您的授权时间有误，无法执行开门操作！"},
+        // A bound that is empty or no number is none, never its leading digits after 1970.
+        {"", "1700000009000", 1700000000.5, false, "您的授权时间有误，无法执行开门操作！"},
+        {"2026/12/15 08:00:00", "1700000009000", 1700000000.5, false, "您的授权时间有误，无法执行开门操作！"},
+        {"1699999999999", "2100/01/01 00:00:00", 1700000000.5, false, "您的授权时间有误，无法执行开门操作！"},
     };
     for (const auto& c : cases) {
         store_test::setNow(c.now);
@@ -223,6 +227,28 @@ TEST_F(SaveUserDataHelpTest, AccessWindowChecks) {
             EXPECT_FALSE(screens->alerts[0].over);  // over the key window's root screen
         }
     }
+}
+
+// The stored window the grant forms bound a key by: none when a bound is empty or no number, so the
+// forms say the window is wrong rather than bound a key by 1970.
+TEST_F(SaveUserDataHelpTest, TheStoredAccessWindowNeedsBothBoundsAsTimes) {
+    const std::pair<const char*, const char*> unreadable[] = {
+        {"", "1700000009000"},
+        {"1699999999999", ""},
+        {"2026/12/15 08:00:00", "1700000009000"},
+        {"1699999999999", "1.7e12"},
+    };
+    for (const auto& [start, end] : unreadable) {
+        SaveUserDataHelp::saveUserMessage(start, "lockerStratTime");
+        SaveUserDataHelp::saveUserMessage(end, "lockerEndTime");
+        EXPECT_FALSE(SaveUserDataHelp::storedAccessWindow()) << start << " " << end;
+    }
+    SaveUserDataHelp::saveUserMessage("1699999999999", "lockerStratTime");
+    SaveUserDataHelp::saveUserMessage(nlohmann::json(1700000009000LL), "lockerEndTime");
+    const auto window = SaveUserDataHelp::storedAccessWindow();
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->startMillis, 1699999999999);
+    EXPECT_EQ(window->endMillis, 1700000009000);
 }
 
 TEST_F(SaveUserDataHelpTest, AccessWindowWithoutAlertOrActionText) {

@@ -93,6 +93,51 @@ TEST_F(SessionKeeperTest, SilentSignInStoresTheNewSessionAndRefreshesTheProfile)
     EXPECT_EQ(events(), (std::vector<std::string>{"01", "010101", "01"}));  // judge, sign-in, profile
 }
 
+// A silent sign-in or a profile whose success cannot be read stores nothing of it and leaves the
+// session as it was: no user id cleared, no other account's wipe, the sign-in counted as unanswered.
+TEST_F(SessionKeeperTest, ASuccessThatCannotBeReadLeavesTheSessionAsItWas) {
+    const json signedIn = {{"rlt_code", "KX0000"}, {"data", {{"user_id", "7"}, {"access_token", "new-tok"}}}};
+    struct Case {
+        const char* what;
+        json login, view;
+        const char* token;  // stored afterwards
+        std::vector<std::string> events;
+    };
+    const Case cases[] = {
+        {"sign-in without data", {{"rlt_code", "KX0000"}}, profile, "old-token", {"03", "010103"}},
+        {"sign-in without the user",
+         {{"rlt_code", "KX0000"}, {"data", {{"access_token", "new-tok"}}}},
+         profile,
+         "old-token",
+         {"03", "010103"}},
+        {"sign-in data a list",
+         {{"rlt_code", "KX0000"}, {"data", json::array({signedIn["data"]})}},
+         profile,
+         "old-token",
+         {"03", "010103"}},
+        {"profile without data", signedIn, {{"rlt_code", "KX0000"}}, "new-tok", {"01", "010101", "01"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        storeSession();
+        SaveUserDataHelp::saveUserMessage("老王", "nickName");
+        const auto before = events().size();
+        replies["common/user/login"] = c.login;
+        replies["common/user/view.do"] = c.view;
+        TokenVaild::create()->iphoneBackgroundValid();
+        runFor(1);
+        EXPECT_EQ(stored("token"), c.token);
+        EXPECT_EQ(stored("userId"), "7");
+        EXPECT_EQ(stored("nickName"), "老王");
+        EXPECT_EQ(stored("password"), "secret pw");
+        EXPECT_EQ(screens->loginScreens, 0);
+        EXPECT_TRUE(screens->alerts.empty());
+        const auto all = events();
+        EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(before), all.end()),
+                  c.events);
+    }
+}
+
 TEST_F(SessionKeeperTest, PushRegistrationOnOlderSystemsAsksForNoNotificationTypes) {
     const std::pair<const char*, const char*> cases[] = {{"8.0", "register"}, {"7.1", "register:types:0"}};
     for (auto [version, call] : cases) {

@@ -149,22 +149,34 @@ class ClaimTest : public StoreScopesTest, public testing::WithParamInterface<Cla
 // their own account alone; everything else stays whatever the mark, and the tables are then "me"'s.
 TEST_P(ClaimTest, KeepsTheTablesOfTheAccountTheyNameAlone) {
     const auto mark = GetParam().mark;
-    if (mark == Mark::Mine) ASSERT_TRUE(store::claimFor("me"));
-    if (mark == Mark::Another) ASSERT_TRUE(store::claimFor("someone else"));
+    if (mark == Mark::Mine) {
+        ASSERT_TRUE(store::claimFor("me"));
+    }
+    if (mark == Mark::Another) {
+        ASSERT_TRUE(store::claimFor("someone else"));
+    }
     fillEveryEntry();
-    if (mark == Mark::None) ASSERT_TRUE(db()->executeUpdate(std::string("DROP TABLE ") + store::kOwnerTable));
+    if (mark == Mark::None) {
+        ASSERT_TRUE(db()->executeUpdate(std::string("DROP TABLE ") + store::kOwnerTable));
+    }
     const auto goes = [mark](const store::Entry& entry) {
         return mark != Mark::Mine && (entry.scope == store::Session || entry.scope == store::Account) &&
                (entry.kind == store::Table || (entry.roles & store::kOfTableRows));
     };
     EXPECT_TRUE(store::claimFor("me"));
-    for (const auto& entry : store::kEntries)
-        if (writable(entry)) EXPECT_EQ(present(entry), !goes(entry)) << entry.name;
+    for (const auto& entry : store::kEntries) {
+        if (writable(entry)) {
+            EXPECT_EQ(present(entry), !goes(entry)) << entry.name;
+        }
+    }
 
     fillEveryEntry();
     EXPECT_TRUE(store::claimFor("me"));
-    for (const auto& entry : store::kEntries)
-        if (writable(entry)) EXPECT_TRUE(present(entry)) << entry.name;
+    for (const auto& entry : store::kEntries) {
+        if (writable(entry)) {
+            EXPECT_TRUE(present(entry)) << entry.name;
+        }
+    }
 }
 
 const ClaimCase kClaims[] = {

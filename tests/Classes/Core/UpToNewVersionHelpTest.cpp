@@ -160,12 +160,19 @@ TEST_F(UpToNewVersionHelpTest, TheAutomaticCheckIsSilentApartFromItsEvent) {
         {json{{"rlt_code", "CM0001"}}, "011102", 1, ""},
         {json{{"rlt_code", "U0001"}, {"rlt_msg", "出错"}}, "011102", 0, ""},
         {std::nullopt, "011103", 0, ""},
+        // A success that cannot be read counts as no answer, and keeps the version the user ignored.
+        {json{{"rlt_code", "KX0000"}, {"data", json::array({reply("3", "N")["data"]})}}, "011103", 0, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.event + std::string(" ") + c.shown);
         const auto before = events().size();
         screens->loginScreens = 0;
+        platform::Preferences::standard().setObject(UpToNewVersionHelp::kIgnoredVersionKey, "3");
         check(false, c.answer);
+        // Forgotten by a success read, and with the session when it ends; kept by any other answer.
+        const bool forgotten = std::string(c.event) == "011101" || c.loginScreens > 0;
+        EXPECT_EQ(platform::Preferences::standard().objectForKey(UpToNewVersionHelp::kIgnoredVersionKey).has_value(),
+                  !forgotten);
         EXPECT_EQ(alert(), c.shown);
         ASSERT_GT(events().size(), before);
         EXPECT_EQ(events().back(), c.event);
@@ -188,6 +195,10 @@ TEST_F(UpToNewVersionHelpTest, TheManualCheckAlwaysAnswers) {
         {"no address", json{{"rlt_code", "KX0000"}, {"data", {{"version", "9"}}}}, ""},
         {"same version", reply("2", "Y"), kUpToDate},
         {"newer", reply("3", "N"), kOptional},
+        // A version that cannot be read is no answer that the version is the newest.
+        {"data a list", json{{"rlt_code", "KX0000"}, {"data", json::array({reply("3", "N")["data"]})}},
+         standardAlert("网络请求出错了")},
+        {"data a text", json{{"rlt_code", "KX0000"}, {"data", "3"}}, standardAlert("网络请求出错了")},
     };
     const auto windowViews = window->subviews().size();
     for (const auto& c : cases) {

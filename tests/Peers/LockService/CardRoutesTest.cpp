@@ -275,6 +275,7 @@ TEST_F(CardRoutesTest, AManagerRegistersACardTheLockReadAndTheListShowsIt) {
         {"owner", {{"lock_id", "9"}}, lockservice::kCardNoSuchLock},
         {"owner", {{"key", "77"}}, lockservice::kCardRegistered},
         {"owner", {{"key", "4294967296"}}, lockservice::kCardParameterError},
+        {"owner", {{"key", "-1294967296"}}, lockservice::kCardParameterError},
         {"owner", {{"pwd_no", "256"}}, lockservice::kCardParameterError},
         {"owner", {{"key", "0x12"}}, lockservice::kCardParameterError},
         {"owner", {{"valid_time_end", "-1"}}, lockservice::kCardParameterError},
@@ -309,4 +310,35 @@ TEST_F(CardRoutesTest, AManagerRegistersACardTheLockReadAndTheListShowsIt) {
     EXPECT_EQ(cards("outsider", "6")["data"][1]["remark_name"], "");
     EXPECT_EQ(call("owner", "lock/auth_device.do", registration({}))["rlt_code"],
               lockservice::kCardRegistered);
+}
+
+// A card number is the lock's 32 bits, unsigned: one at each edge of a signed and an unsigned number
+// is kept as registered, and the frame that deletes it names it so.
+TEST_F(CardRoutesTest, ACardAtTheEdgeOfItsNumberIsKeptAndDeletedAsRegistered) {
+    CMD_VALUES values;
+    values.lock_id = 0x0A000201;
+    for (const std::uint32_t number : {0u, 0x7FFFFFFFu, 0x80000000u, 3000000000u, 0xFFFFFFFFu}) {
+        SCOPED_TRACE(number);
+        const auto added = call("owner", "lock/auth_device.do",
+                                {{"op_type", "0"},
+                                 {"lock_id", "5"},
+                                 {"key", std::to_string(number)},
+                                 {"pwd_no", "3"},
+                                 {"remark_name", "边界卡"},
+                                 {"valid_time_start", std::to_string(kNow * 1000)},
+                                 {"valid_time_end", std::to_string((kNow + kDay) * 1000)}});
+        ASSERT_EQ(added["rlt_code"], "KX0000") << added.dump();
+        const auto id = added["data"]["device_id"].get<std::string>();
+        const auto kept = service.withDatabase([&](SQLite::Database& db) {
+            SQLite::Statement q(db, "SELECT card_num FROM cards WHERE id = ?");
+            q.bind(1, id);
+            return q.executeStep() ? q.getColumn(0).getInt64() : -1;
+        });
+        EXPECT_EQ(kept, std::int64_t{number});
+        const auto deletion =
+            call("owner", "lock/auth_device.do", {{"op_type", "1"}, {"lock_id", "5"}, {"device_id", id}});
+        ASSERT_EQ(deletion["rlt_code"], "KX0000") << deletion.dump();
+        EXPECT_EQ(deletion["data"]["del_command"], base64Encode(server_commands::deleteCard(values, {number})));
+        ASSERT_EQ(call("owner", "lock/fk_device_del_success.do", {{"device_id", id}})["rlt_code"], "KX0000");
+    }
 }

@@ -348,6 +348,22 @@ TEST_F(LockFaultsTest, AFreshCardComesAfterAnAcceptedEnrolmentUnlessOneLiesOnThe
     EXPECT_EQ(lock.state().cards.size(), 2u);
 }
 
+// A world may want its fresh cards at the top of the numbers: they start where it says, past those held,
+// in the slot after the highest.
+TEST_F(LockFaultsTest, FreshCardsStartAtTheFirstNumberGiven) {
+    auto lock = makeLock(1);
+    Phone phone(lock, 1);
+    lock.state().freshCardAfter = 6;
+    lock.state().firstFreshCard = 0x80000000;
+    lock.state().cards[0x80000000] = {0x80000000, 254, 0, 0};
+    ASSERT_EQ(phone.send(sc::addCard(CMD_VALUES{}, {now(), now() + 60}))->status(), 0);
+    runFor(6);
+    auto read = phone.command<BleQueryCardOpertaionAck>(Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_queryOpLockCard());
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->card_num(), 0x80000001u);
+    EXPECT_EQ(read->pwd_no(), 255u);
+}
+
 TEST_F(LockFaultsTest, ShortCardRepliesLeaveTheEndOut) {
     auto lock = makeLock(1);
     Phone phone(lock, 1);

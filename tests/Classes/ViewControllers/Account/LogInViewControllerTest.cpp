@@ -236,15 +236,27 @@ TEST_F(LogInViewControllerTest, SecretsStayInTheSecureStore) {
     EXPECT_TRUE(sawLog);  // the request log was written, without them
 }
 
-TEST_F(LogInViewControllerTest, ASuccessWithoutATokenStaysOnTheScreen) {
-    replies["common/user/login"] = {{"rlt_code", "KX0000"}, {"rlt_msg", "ok"}, {"data", {{"user_id", "9"}}}};
-    signIn(kMobile, kPassword);
-    runFor(2);
-    EXPECT_EQ(stored("userId"), "9");
-    EXPECT_EQ(stored("password"), kPassword);
-    EXPECT_FALSE(stored("token"));
-    EXPECT_EQ(requestedPaths(), std::vector<std::string>{"common/user/login"});
-    EXPECT_EQ(stack(), std::vector<std::string>{"LogInViewController"});
+// A success without the user and the token signs nobody in: it is told as a reply that is not JSON,
+// stores nothing of a session and asks for no profile.
+TEST_F(LogInViewControllerTest, ASuccessWithoutTheUserOrTheTokenIsToldAndStoresNothing) {
+    const std::pair<const char*, json> cases[] = {
+        {"no token", {{"user_id", "9"}}},
+        {"no user", {{"access_token", "t-9"}}},
+        {"data a list", json::array({{{"user_id", "9"}, {"access_token", "t-9"}}})},
+        {"no data", nullptr},
+    };
+    for (const auto& [what, data] : cases) {
+        SCOPED_TRACE(what);
+        json reply = {{"rlt_code", "KX0000"}, {"rlt_msg", "ok"}};
+        if (!data.is_null()) reply["data"] = data;
+        replies["common/user/login"] = reply;
+        signIn(kMobile, kPassword);
+        EXPECT_EQ(alertMessage(), standardAlert("请求异常，请稍后重试！"));
+        ASSERT_TRUE(driver.pressAlert("确定")) << driver.error();
+        for (const char* key : {"userId", "token", "password", "tokeState"}) EXPECT_FALSE(stored(key)) << key;
+        EXPECT_EQ(stack(), std::vector<std::string>{"LogInViewController"});
+    }
+    for (const auto& path : requestedPaths()) EXPECT_EQ(path, "common/user/login");
 }
 
 TEST_F(LogInViewControllerTest, AFailedProfileStillOpensTheDeviceList) {

@@ -228,8 +228,9 @@ TEST_F(GatewayDetailsTest, ANewRemarkShowsInTheListAndAnEmptiedAddressIsSentEmpt
 }
 
 TEST_F(GatewayDetailsTest, RefusedSavesShowTheirAlertAndTheScreenStays) {
-    // A stranger's gateway: the service refuses and keeps its row.
-    auto screen = open("2");
+    // The service refuses the save: its message, the row kept.
+    canned["node/edit.do"] = {{"rlt_code", "ST0003"}, {"rlt_msg", "无权操作该网关"}};
+    auto screen = open("1");
     ASSERT_TRUE(screen);
     ASSERT_TRUE(ui.type("remarkNameTextField", "我的")) << ui.error();
     ASSERT_TRUE(ui.tap("saveButton")) << ui.error();
@@ -238,9 +239,10 @@ TEST_F(GatewayDetailsTest, RefusedSavesShowTheirAlertAndTheScreenStays) {
     ASSERT_TRUE(ui.pressAlert("确定"));
     ui.settle();
     EXPECT_EQ(nav->topViewController(), screen);
-    EXPECT_EQ(onService("2"), (std::vector<std::string>{"邻居网关", "110108", "别处"}));
+    EXPECT_EQ(onService("1"), (std::vector<std::string>{"客厅网关", "110108", "中关村大街1号"}));
     EXPECT_EQ(stored("regionCode"), "(absent)");
     EXPECT_EQ(*reloads, 0);
+    canned.clear();
     nav.reset();
     ui.settle();
 
@@ -259,6 +261,38 @@ TEST_F(GatewayDetailsTest, RefusedSavesShowTheirAlertAndTheScreenStays) {
         ui.settle();
     }
     EXPECT_EQ(onService("1"), (std::vector<std::string>{"客厅网关", "110108", "中关村大街1号"}));
+}
+
+// Details that were not read leave the fields empty: a save would send them, with the lock's region
+// stored on the phone, onto the gateway. It takes no tap until the details have come.
+TEST_F(GatewayDetailsTest, WithoutItsDetailsTheGatewayTakesNoSave) {
+    SaveUserDataHelp::saveUserMessage("310101", "regionCode");  // the current lock's
+    struct Case {
+        const char* what;
+        const char* gateway;
+        std::optional<Json> reply;  // none: the service's own
+    };
+    const Case cases[] = {
+        {"a stranger's gateway, refused", "2", std::nullopt},
+        {"details that are a list", "1",
+         Json{{"rlt_code", "KX0000"}, {"data", Json::array({{{"node_no", "x"}}})}}},
+        {"no details", "1", Json{{"rlt_code", "KX0000"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        canned.clear();
+        if (c.reply) canned["node/view.do"] = *c.reply;
+        auto screen = open(c.gateway);
+        ASSERT_TRUE(screen);
+        EXPECT_EQ(screen->remarkNameTextField->text(), "");
+        EXPECT_FALSE(ui.tap("saveButton"));
+        ui.settle();
+        EXPECT_EQ(count("node/edit.do"), 0);
+        nav.reset();
+        ui.settle();
+    }
+    EXPECT_EQ(onService("1"), (std::vector<std::string>{"客厅网关", "110108", "中关村大街1号"}));
+    EXPECT_EQ(onService("2"), (std::vector<std::string>{"邻居网关", "110108", "别处"}));
 }
 
 TEST_F(GatewayDetailsTest, CancellingTheDeletePopUpSendsNothing) {

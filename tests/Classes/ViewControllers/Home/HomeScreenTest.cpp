@@ -405,6 +405,23 @@ TEST_F(HomeScreenTest, RegionPathWalk) {
     EXPECT_EQ(text("lockerStatusLabel"), "正常");
 }
 
+// The address the details store is named as this lock's, for the editors that send it back; details
+// that cannot be read store nothing and name nothing.
+TEST_F(HomeScreenTest, TheDetailsNameTheLockTheirAddressIsOf) {
+    canned["lock/view.do"] = {{"rlt_code", "KX0000"}, {"data", Json::array({{{"region_code", "310101"}}})}};
+    homeOf(openLock(lockRow("5", "2"), 1));
+    runUntil([&] { return count("lock/view.do") > 0; });
+    ui.settle();
+    EXPECT_EQ(SaveUserDataHelp::readUserText("regionCode"), std::nullopt);
+    EXPECT_EQ(SaveUserDataHelp::readUserText("addressLockId"), std::nullopt);
+    nav->popToRoot(false);
+    ui.settle();
+
+    openWithDetails({{"region_code", "110108"}, {"address", "中关村大街1号"}, {"comu_status", "00"}});
+    EXPECT_EQ(SaveUserDataHelp::readUserText("regionCode"), "110108");
+    EXPECT_EQ(SaveUserDataHelp::readUserText("addressLockId"), "5");
+}
+
 TEST_F(HomeScreenTest, FirstUsedLockRefreshesOnceWhenShownAgain) {
     auto tabs = openLock(lockRow("5", "2"), 0);
     auto home = homeOf(tabs);

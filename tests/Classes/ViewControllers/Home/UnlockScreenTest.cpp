@@ -10,6 +10,7 @@
 #include "Classes/Domain/UnlockVCModel.h"
 #include "Classes/ViewControllers/Home/HFFirstUnlockLeadInfoView.h"
 #include "Classes/ViewControllers/Home/HFHomeViewController.h"
+#include "tests/Classes/Ble/LostBluetooth.h"
 
 using namespace home_test;
 
@@ -189,11 +190,19 @@ TEST_F(UnlockScreenTest, PendingDeletionsAreFetchedAtEveryAppearanceAndBeforeEac
     ASSERT_TRUE(ui.waitFor("开锁成功", 60)) << ui.dump();
 }
 
-TEST_F(UnlockScreenTest, BluetoothOffIsToldWhenTheHomeLoads) {
-    platform::bt::SimulatedRadio::shared()->setAdapterState(platform::bt::ManagerState::PoweredOff);
-    runFor(0.01);
-    openFrontDoor();
-    EXPECT_EQ(dialog(), "请到\"设置->蓝牙\"中打开蓝牙") << ui.dump();
+// Bluetooth off, unknown or resetting as the phone reports it is told as the home loads.
+TEST_F(UnlockScreenTest, BluetoothNotOnIsToldWhenTheHomeLoads) {
+    for (const auto& [name, state, alert] : ble_test::kLostBluetooth) {
+        SCOPED_TRACE(name);
+        platform::bt::SimulatedRadio::shared()->setAdapterState(state);
+        runFor(0.01);
+        openFrontDoor();
+        EXPECT_EQ(dialog(), alert) << ui.dump();
+        while (!ui.alertText().empty() && ui.pressAlert("确定")) {
+        }
+        nav->popToRoot(false);
+        ui.settle();
+    }
 }
 
 TEST_F(UnlockScreenTest, ASessionTheServiceEndsBeforeTheOpeningOpensNothing) {

@@ -4,6 +4,7 @@
 #include "tests/Classes/ViewControllers/Keys/BleMembersTestSupport.h"
 
 #include "Classes/Core/Screens/HFColorsHelper.h"
+#include "Classes/Domain/LockListSupport.h"
 #include "Classes/ViewControllers/Keys/HFBleMembersTableViewCell.h"
 #include "Classes/Views/HFBleLongTimePWTableViewCell.h"
 
@@ -78,6 +79,20 @@ class BleMembersTabTest : public BleMembersTest {
             out.push_back(tab->heightForFooter(*tab->tableView, s));
         return out;
     }
+    // Signs the holder in and stores lock 3 as his device list stores it when tapped: the row the
+    // service lists for him, with his role and right as it gives them.
+    void tapListedLock(const std::string& account, const std::string& userId) {
+        signIn(account, userId);
+        const auto reply = serviceCall(account, "lock/list.do", {{"current_page", "1"}, {"page_size", "10"}});
+        for (const auto& row : reply["data"]["rows"]) {
+            if (row.value("lock_id", "") != "3") continue;
+            auto lock = std::make_shared<HFUserLockerModel>();
+            lock->setValuesForKeys(row);
+            lock_list::saveCurrentModel(lock);
+            return;
+        }
+        ADD_FAILURE() << account << " is not listed lock 3: " << reply.dump();
+    }
     std::shared_ptr<HFBleMenebersViewController> openPasswords() {
         auto tab = openTab();
         EXPECT_TRUE(ui.tap("sendPWButton")) << ui.error();
@@ -101,6 +116,51 @@ TEST_F(BleMembersTabTest, WithoutTheRightOnlyTheLabelShowsAndNothingIsAsked) {
     runFor(2);
     EXPECT_EQ(count("lock/auth_user.do"), 0);
     EXPECT_EQ(count("pwd/list.do"), 0);
+}
+
+// Each holder's right as the service lists it, stored as the device list stores the lock tapped: the
+// owner and a member with the grant right manage the members (the groups and the add button), the
+// owner alone hands the lock over, and a member without the right reads the label alone.
+TEST_F(BleMembersTabTest, EachHolderSeesWhatTheRightTheServiceListsAllows) {
+    struct Holder {
+        const char* account;
+        const char* userId;
+        bool manages, owns;
+    };
+    for (const auto& holder : {Holder{"13800138000", "7", true, true}, Holder{"13900139001", "11", true, false},
+                               Holder{"13900139002", "12", false, false}}) {
+        SCOPED_TRACE(holder.account);
+        tapListedLock(holder.account, holder.userId);
+        auto tab = openTab();
+        EXPECT_EQ(ui.exists(HFBleMenebersViewController::kNoRightsText), !holder.manages) << ui.dump();
+        EXPECT_EQ(ui.exists("headerAddButton"), holder.manages) << ui.dump();
+        EXPECT_EQ(ui.exists("管理员用户"), holder.manages) << ui.dump();
+        EXPECT_EQ(ui.exists("handOverButton"), holder.owns) << ui.dump();
+    }
+}
+
+// The grant right is one its holder can use from the tab: 张三 (may authorise, his key ends in 180
+// days) gives 孙七 the preset week, and is refused a year, past his own end, in the service's words.
+TEST_F(BleMembersTabTest, AMemberWithTheGrantRightGivesKeysInsideHisOwnWindow) {
+    service.seed({{"users", {lock_tabs_test::person("15", "13900139005", "孙七")}}});
+    tapListedLock("13900139001", "11");
+    openTab();
+    ASSERT_TRUE(ui.tap("headerAddButton")) << ui.error() << ui.dump();
+    ASSERT_TRUE(ui.waitFor("addBtn", 5)) << ui.dump();
+    ASSERT_TRUE(ui.type("phoneField", "13900139005")) << ui.error();
+    ASSERT_TRUE(ui.type("remarkNameField", "小孙")) << ui.error();
+    ASSERT_TRUE(ui.tap("oneYearBtn")) << ui.error();
+    ASSERT_TRUE(ui.tap("addBtn")) << ui.error();
+    ASSERT_TRUE(runUntil([&] { return !ui.alertText().empty(); }, 10)) << ui.dump();
+    EXPECT_NE(ui.alertText().find("授权时间超出您的有效期"), std::string::npos) << ui.dump();
+    EXPECT_TRUE(ui.pressAlert("确定"));
+    EXPECT_EQ(serviceMembers("N"), (Texts{"张三", "李四", ""}));
+    ASSERT_TRUE(ui.tap("oneWeekBtn")) << ui.error();
+    ASSERT_TRUE(ui.tap("addBtn")) << ui.error();
+    ASSERT_TRUE(runUntil([&] { return !ui.alertText().empty(); }, 10)) << ui.dump();
+    EXPECT_NE(ui.alertText().find("授权成功"), std::string::npos) << ui.dump();
+    EXPECT_TRUE(ui.pressAlert("确定"));
+    EXPECT_EQ(serviceMembers("N"), (Texts{"张三", "李四", "", "小孙"}));
 }
 
 TEST_F(BleMembersTabTest, MembersComeInTwoGroupsInTheServicesOrderWithTheExpiredBar) {

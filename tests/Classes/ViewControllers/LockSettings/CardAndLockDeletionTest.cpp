@@ -15,6 +15,7 @@
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/Preferences.h"
 #include "Platform/Services/FingerprintReader.h"
+#include "tests/Classes/Ble/LostBluetooth.h"
 
 using namespace home_test;
 
@@ -377,19 +378,22 @@ TEST_F(CardAndLockDeletionTest, AnotherTypeIsTitledAsTheLockDeletionWithTheLongP
     EXPECT_TRUE(serviceHasLock(5));
 }
 
-TEST_F(CardAndLockDeletionTest, BluetoothOffAtLoadClosesTheScreen) {
+// Bluetooth off, unknown or resetting as the phone reports it: each screen tells it as it loads and closes.
+TEST_F(CardAndLockDeletionTest, BluetoothNotOnAtLoadIsToldAndClosesTheScreen) {
     auto radio = platform::bt::SimulatedRadio::shared();
-    radio->setAdapterState(platform::bt::ManagerState::PoweredOff);
-    runFor(0.01);
-    for (const char* row : {kDeleteAllRow, kDeleteLockRow}) {
-        SCOPED_TRACE(row);
-        openRow(row);
-        runFor(2);
-        EXPECT_FALSE(ui.alertText().empty());  // the link's Bluetooth alert
-        EXPECT_EQ(tabNav->topViewController(), menu) << ui.dump();
-        while (!ui.alertText().empty() && ui.pressAlert("确定")) {
+    for (const auto& [name, state, alert] : ble_test::kLostBluetooth) {
+        radio->setAdapterState(state);
+        runFor(0.01);
+        for (const char* row : {kDeleteAllRow, kDeleteLockRow}) {
+            SCOPED_TRACE(std::string(name) + " " + row);
+            openRow(row);
+            runFor(2);
+            EXPECT_EQ(dialog(), alert) << ui.alertText();  // the link's Bluetooth alert
+            EXPECT_EQ(tabNav->topViewController(), menu) << ui.dump();
+            while (!ui.alertText().empty() && ui.pressAlert("确定")) {
+            }
+            ui.settle();
         }
-        ui.settle();
     }
     radio->setAdapterState(platform::bt::ManagerState::PoweredOn);
 }

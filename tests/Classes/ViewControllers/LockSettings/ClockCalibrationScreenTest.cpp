@@ -1,7 +1,8 @@
 // "校准门锁时间" and its twins through the driver against the lock service and the front door's simulated
 // lock (lock 5, type 16, 10.0.2.1) on the virtual clock: the running server clock (its first tick, a loop
 // that stood still, failed fetches), the 300-second window, the outcomes with their dialogs and usage
-// events, a lock already connected, the link closed when the screen goes, and each layout's rows.
+// events, a lock already connected, the link closed when the screen goes, each layout's rows, and the
+// Bluetooth check as the screen loads.
 #include "Classes/Core/Screens/ScreenMakers.h"
 #include "tests/Classes/ViewControllers/Home/HomeTestSupport.h"
 
@@ -11,6 +12,7 @@
 #include "Classes/Views/OlderEditorRows.h"
 #include "Peers/LockService/ServerClockRoutes.h"
 #include "Platform/Foundation/Date.h"
+#include "tests/Classes/Ble/LostBluetooth.h"
 
 using namespace home_test;
 
@@ -292,4 +294,39 @@ TEST_F(ClockCalibrationScreenTest, EachLayoutPlacesItsRowsByTheStoredLockKindAnd
     // The older layout's first row is the lock's.
     EXPECT_TRUE(ui.exists("前门"));
     EXPECT_TRUE(ui.exists(older_editor_rows::kNoAddress));
+}
+
+// The screen checks Bluetooth as it loads: each state the phone has reported that is not on is told,
+// and the screen closes (its server time fetched all the same, unseen).
+TEST_F(ClockCalibrationScreenTest, BluetoothReportedNotOnAtLoadIsToldAndClosesTheScreen) {
+    auto radio = platform::bt::SimulatedRadio::shared();
+    for (const auto& [name, state, alert] : ble_test::kLostBluetooth) {
+        SCOPED_TRACE(name);
+        radio->setAdapterState(state);
+        runFor(0.01);
+        open();
+        ASSERT_TRUE(ui.waitUntil([&] { return !ui.alertText().empty(); }, 5)) << ui.dump();
+        EXPECT_EQ(ui.alertText(), std::string("<alert>\n  \"提示\"\n  \"") + alert + "\"\n  [确定]\n");
+        EXPECT_EQ(nav->topViewController(), list) << ui.dump();
+        ASSERT_TRUE(ui.pressAlert("确定")) << ui.error();
+        runFor(3);
+        EXPECT_TRUE(ui.alertText().empty()) << ui.alertText();
+    }
+}
+
+// A central made a moment ago has not reported yet (at a relaunch, after a link let go): the check
+// waits for its report, and a report of on tells nothing; the screen stays and calibrates.
+TEST_F(ClockCalibrationScreenTest, AStateNotReportedYetThenOnTellsNothing) {
+    lockInRange();
+    auto radio = platform::bt::SimulatedRadio::shared();
+    radio->timing.stateReport = BleService::kFirstStateWait / 2;
+    auto core = BleService::sharedInstance()->bleCoreService();
+    core->setCentralManager(nullptr);
+    core->centralManager();
+    auto screen = open();
+    runFor(2 * BleService::kFirstStateWait);
+    EXPECT_TRUE(ui.alertText().empty()) << ui.alertText();
+    EXPECT_EQ(nav->topViewController(), screen) << ui.dump();
+    ASSERT_TRUE(ui.waitUntil([&] { return !shownTime().empty(); })) << ui.dump();
+    EXPECT_NE(calibrate().find(LockTimeCalibrationVCModel::kSucceeded), std::string::npos) << ui.dump();
 }

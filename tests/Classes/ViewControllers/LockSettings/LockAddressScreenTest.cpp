@@ -75,10 +75,26 @@ class LockAddressScreenTest : public testing_support::ServiceScreenTest {
                                  testing_support::signedIn(service, "owner", {{"lock_id", "5"}}))["data"];
         return {data.value("region_code", "(absent)"), data.value("address", "(absent)")};
     }
+    // The current lock's address as its details stored it.
     void storeAddress(const char* code, const char* region, const char* detail) {
         SaveUserDataHelp::saveUserMessage(code, "regionCode");
         SaveUserDataHelp::saveUserMessage(region, "regionAddress");
         SaveUserDataHelp::saveUserMessage(detail, "detailAddress");
+        SaveUserDataHelp::saveUserMessage(SaveUserDataHelp::readUserText("lock_id"), "addressLockId");
+    }
+    void setOnService(const char* code, const char* detail) {
+        ASSERT_EQ(service.call(kEditPath, testing_support::signedIn(service, "owner",
+                                                                    {{"lock_id", "5"},
+                                                                     {"op_type", "1"},
+                                                                     {"region_code", code},
+                                                                     {"address", detail}}))["rlt_code"],
+                  "KX0000");
+    }
+    static std::pair<ButtonPtr, TextFieldPtr> controls(const ViewControllerPtr& screen) {
+        if (auto newer = std::dynamic_pointer_cast<HFAddressViewController>(screen))
+            return {newer->locationBtn, newer->addressTextField};
+        auto older = std::dynamic_pointer_cast<LocationPickerVC>(screen);
+        return {older->locationBtn, older->addressTextField};
     }
     // Saves and waits for the success dialog, leaving it up.
     void saveUntilDone() {
@@ -264,6 +280,68 @@ TEST_F(LockAddressScreenTest, AFailureOrALeftScreenStoresNothing) {
     EXPECT_EQ(stored("regionCode"), "110101");
     EXPECT_EQ(stored("regionAddress"), "北京市市辖区东城区");
     EXPECT_EQ(*posted, 0);
+}
+
+// The address on the phone is another lock's (the side door's, stored with its details): the editor
+// shows none of it and reads the front door's own first, so a new detail keeps the region the service
+// holds.
+TEST_F(LockAddressScreenTest, WithoutThisLocksAddressTheEditorReadsItFirst) {
+    setOnService("110108", "海淀1号");
+    for (const char* className : {kNewer, kOlder}) {
+        SCOPED_TRACE(className);
+        SaveUserDataHelp::saveUserMessage("4", "lock_id");
+        storeAddress("310101", "上海市市辖区黄浦区", "黄浦1号");
+        SaveUserDataHelp::saveUserMessage("5", "lock_id");
+        auto screen = open<ViewController>(className);
+        const auto [button, field] = controls(screen);
+        ASSERT_TRUE(button && field) << ui.dump();
+        EXPECT_EQ(button->currentTitle(), "北京市市辖区海淀区");
+        EXPECT_EQ(field->text(), "海淀1号");
+        EXPECT_EQ(ui.dump().find("黄浦"), std::string::npos) << ui.dump();
+        EXPECT_EQ(stored("regionCode"), "110108");
+        EXPECT_EQ(stored("addressLockId"), "5");
+        ASSERT_TRUE(ui.type("addressTextField", "2栋")) << ui.error();
+        saveUntilDone();
+        EXPECT_EQ(lastForms[kEditPath].at("region_code"), "110108");
+        EXPECT_EQ(lastForms[kEditPath].at("address"), "海淀1号2栋");
+        ASSERT_TRUE(ui.pressAlert("确定")) << ui.error();
+        ui.settle();
+        EXPECT_EQ(onService(), std::make_pair(std::string("110108"), std::string("海淀1号2栋")));
+        setOnService("110108", "海淀1号");
+        nav.reset();
+        ui.settle();
+    }
+}
+
+// A read that fails, or whose details cannot be read, is told in its own words; the editor shows no
+// address and takes no save, so the service keeps the one it holds.
+TEST_F(LockAddressScreenTest, AFailedReadShowsNoAddressAndTakesNoSave) {
+    setOnService("110108", "海淀1号");
+    const std::pair<Json, const char*> cases[] = {
+        {{{"rlt_code", "ST0003"}, {"rlt_msg", "无权操作该门锁"}}, "无权操作该门锁"},
+        {{{"rlt_code", "KX0000"}, {"data", Json::array({{{"region_code", "310101"}}})}},
+         "请求异常，请稍后重试！"},
+        {{{"rlt_code", "KX0000"}}, "请求异常，请稍后重试！"},
+    };
+    for (const auto& [reply, told] : cases) {
+        for (const char* className : {kNewer, kOlder}) {
+            SCOPED_TRACE(std::string(className) + " " + told);
+            storeAddress(nullptr, nullptr, nullptr);
+            SaveUserDataHelp::removeUser("addressLockId");
+            canned["lock/view.do"] = reply;
+            auto screen = open<ViewController>(className);
+            EXPECT_EQ(ui.alertText(), alert(told));
+            ASSERT_TRUE(ui.pressAlert("确定")) << ui.error();
+            EXPECT_EQ(ui.dump().find(LockAddressEditing::kNoRegion), std::string::npos) << ui.dump();
+            EXPECT_FALSE(ui.tap("saveButton"));
+            ui.settle();
+            EXPECT_EQ(count(kEditPath), 0);
+            EXPECT_EQ(onService(), std::make_pair(std::string("110108"), std::string("海淀1号")));
+            EXPECT_EQ(stored("addressLockId"), "(absent)");
+            nav.reset();
+            ui.settle();
+        }
+    }
 }
 
 TEST_F(LockAddressScreenTest, NothingIsSentWithoutASessionOrALock) {

@@ -217,6 +217,51 @@ TEST_F(RemindSettingScreenTest, AfterAFailedLoadLeavingSendsNothing) {
     EXPECT_EQ(serverSettings()["lock_no_network"], "Y");
 }
 
+// A success whose settings cannot be read is a failed load: told as one, no rows, the preferences
+// kept, and leaving sends nothing, so the service keeps what it holds.
+TEST_F(RemindSettingScreenTest, ASuccessWithoutReadableSettingsIsAFailedLoadAndLeavingSendsNothing) {
+    const std::pair<const char*, Json> cases[] = {
+        {"no data", {{"rlt_code", "KX0000"}}},
+        {"data a list", {{"rlt_code", "KX0000"}, {"data", Json::array({{{"lock_no_network", "Y"}}})}}},
+        {"data a text", {{"rlt_code", "KX0000"}, {"data", "Y"}}},
+    };
+    const auto held = serverSettings();
+    ASSERT_EQ(held["lock_exit"], "Y");
+    for (const auto& [name, reply] : cases) {
+        SCOPED_TRACE(name);
+        canned[kRemindList] = reply;
+        SaveUserDataHelp::saveUserMessage("1", "offWifiNetwork_RemindSetting");
+        auto screen = open();
+        ASSERT_TRUE(ui.waitFor("请求异常，请稍后重试！")) << ui.dump();
+        ASSERT_TRUE(ui.pressAlert("确定")) << ui.error();
+        EXPECT_EQ(rows(0) + rows(1) + rows(2), 0);
+        EXPECT_EQ(pref("offWifiNetwork_RemindSetting"), "1");
+        ASSERT_TRUE(ui.tap(screen->leftBarButton)) << ui.error();
+        ui.settle();
+        EXPECT_EQ(nav->topViewController(), root);
+        EXPECT_EQ(count(kRemindEdit), 0);
+        EXPECT_EQ(serverSettings(), held);
+    }
+}
+
+// The settings loaded are this lock's: when another lock has become the current one under the screen
+// (its preferences went with the switch), leaving sends nothing onto either lock.
+TEST_F(RemindSettingScreenTest, LeavingAfterTheCurrentLockChangedSendsNothing) {
+    service.seed({{"locks", {{{"lock_id", "4"}, {"address", "10.1.2.6"}, {"kind", 1}, {"owner", "7"}}}}});
+    const auto held = serverSettings();
+    auto screen = open();
+    ASSERT_TRUE(ui.waitFor("selectSwitch-门锁断网")) << ui.dump();
+    ASSERT_TRUE(flip("门锁断网")) << ui.error();
+    auto other = std::make_shared<HFUserLockerModel>();
+    other->Id = "4";
+    SaveUserDataHelp::sharedLockDataHelper()->saveCurrentLockerData(other);
+    ASSERT_TRUE(ui.tap(screen->leftBarButton)) << ui.error();
+    ui.settle();
+    EXPECT_EQ(nav->topViewController(), root);
+    EXPECT_EQ(count(kRemindEdit), 0);
+    EXPECT_EQ(serverSettings(), held);
+}
+
 TEST_F(RemindSettingScreenTest, AFailedSaveShowsItsAlertThenPops) {
     canned[kRemindEdit] = {{"rlt_code", "ST0004"}, {"rlt_msg", "设置格式错误"}};
     auto screen = open();

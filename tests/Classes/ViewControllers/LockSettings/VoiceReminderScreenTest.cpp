@@ -1,7 +1,7 @@
 // "门锁语音提醒设置" through the driver against the lock service and the simulated lock of the front door
 // (lock 5, type 16): the load with and without "data", the operation switch (lock first, then the
 // service, then a reload), the mode already right, an unreachable lock, "设置成功" held back until the
-// service has taken the update and a refused or unanswered update, and a failed load.
+// service has taken the update and a refused or unanswered update, and a failed or unreadable load.
 #include "Classes/Core/Network/TokenVaild.h"
 #include "Classes/Core/Screens/ScreenMakers.h"
 #include "tests/Classes/ViewControllers/Home/HomeTestSupport.h"
@@ -227,6 +227,10 @@ TEST_F(VoiceReminderScreenTest, AFailedLoadShowsItsTextAndTheRowsComeFromWhatIsS
         {"refused", Json{{"rlt_code", "ST0003"}, {"rlt_msg", "无权操作该门锁"}}, "无权操作该门锁"},
         {"transport", Json(nullptr), "offline"},
         {"not JSON", std::nullopt, "请求异常，请稍后重试！", "<html>502 Bad Gateway</html>"},
+        // Settings that are there but no object are unreadable, not the defaults of a lock never edited.
+        {"data a list", Json{{"rlt_code", "KX0000"}, {"data", Json::array({{{"operation", "Y"}}})}},
+         "请求异常，请稍后重试！"},
+        {"data a text", Json{{"rlt_code", "KX0000"}, {"data", "Y"}}, "请求异常，请稍后重试！"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <any>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "Classes/Ble/BleService.h"
 #include "Classes/Core/Screens/ScreenMakers.h"
@@ -184,6 +187,54 @@ TEST_F(DoorCardScreenTest, TheNextCardNameIsProposedAndCancellingSendsNothing) {
     EXPECT_EQ(ui.dump().find("<busy>"), std::string::npos);
 }
 
+// The opener's count may be older than the lock's cards (a list whose last read failed, another phone's
+// card), and cards keep their names past a deletion or a remark: the name proposed is one no card of the
+// lock holds, as its name or its remark, as the service lists them when the user taps.
+TEST_F(DoorCardScreenTest, TheProposedNameIsOneNoCardOfTheLockHolds) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const char*, const char*>> held;  // name, remark
+        std::int64_t opener;                                     // the opener's count
+        std::optional<Json> listed;  // the card list's reply, when not the service's own
+        const char* proposed;
+    };
+    const Json refused = {{"rlt_code", "KX9001"}, {"rlt_msg", "服务繁忙，请稍后再试"}};
+    const std::vector<Case> cases = {
+        {"a list read before the second card", {{"门卡1", "住户卡"}, {"门卡2", "保洁卡"}}, 1, {}, "门卡3"},
+        {"opened without a count", {{"门卡1", "住户卡"}, {"门卡2", "保洁卡"}}, 0, {}, "门卡3"},
+        {"the first card deleted", {{"门卡2", "门卡2"}, {"门卡3", "门卡3"}}, 2, {}, "门卡4"},
+        {"a remark like the next name", {{"门卡1", "门卡3"}, {"门卡2", "保洁卡"}}, 2, {}, "门卡4"},
+        {"the list not read: the opener's count", {{"门卡1", "住户卡"}, {"门卡2", "保洁卡"}}, 2, refused, "门卡3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        service.withDatabase([&](SQLite::Database& db) {
+            db.exec("DELETE FROM cards");
+            std::uint32_t slot = 0;
+            for (const auto& [name, remark] : c.held) {
+                SQLite::Statement insert(db,
+                                         "INSERT INTO cards (lock_id, card_num, pwd_no, name, remark_name,"
+                                         " valid_from, valid_until) VALUES (3, ?, ?, ?, ?, 0, 4102444800)");
+                insert.bind(1, static_cast<std::int64_t>(kCard) + ++slot);
+                insert.bind(2, static_cast<std::int64_t>(slot));
+                insert.bind(3, name);
+                insert.bind(4, remark);
+                insert.exec();
+            }
+        });
+        canned.erase("lock/device_list.do");
+        if (c.listed) canned["lock/device_list.do"] = *c.listed;
+        open({{"currentCardNumber", c.opener}});
+        auto field = askForName();
+        ASSERT_TRUE(field) << ui.dump();
+        EXPECT_EQ(field->text(), c.proposed);
+        ASSERT_TRUE(ui.tap("取消")) << ui.error();
+        ui.wait(1);
+        EXPECT_EQ(ui.alertText(), "");
+    }
+    EXPECT_EQ(count("lock/auth_device.do"), 0);
+}
+
 TEST_F(DoorCardScreenTest, AFailedRunShowsItsDialogAndStaysAndASuccessPostsAndCloses) {
     DDLoggerHelper::shareHelper()->initailzeLoggerHelper();
     open();
@@ -215,6 +266,38 @@ TEST_F(DoorCardScreenTest, AFailedRunShowsItsDialogAndStaysAndASuccessPostsAndCl
     const auto log = testing_support::loggedText();
     EXPECT_NE(log.find("添加门卡"), std::string::npos);
     EXPECT_EQ(log.find(std::to_string(kCard)), std::string::npos) << log;
+}
+
+// A card number is the lock's 32 bits, unsigned: each read at the edges of a signed and an unsigned
+// number is registered and kept on both sides as the lock read it, never as a negative number the
+// service refuses.
+TEST_F(DoorCardScreenTest, ACardReadAtTheEdgeOfItsNumberIsRegisteredAsTheLockReadIt) {
+    const auto serviceNumbers = [this] {
+        return service.withDatabase([](SQLite::Database& db) {
+            std::vector<std::int64_t> out;
+            SQLite::Statement q(db, "SELECT card_num FROM cards WHERE lock_id = 3 ORDER BY id");
+            while (q.executeStep()) out.push_back(q.getColumn(0).getInt64());
+            return out;
+        });
+    };
+    std::vector<std::int64_t> registered;
+    for (const std::uint32_t card : {0x7FFFFFFFu, 0x80000000u, 3000000000u, 0xFFFFFFFFu}) {
+        SCOPED_TRACE(card);
+        lock->engine().presentCard(card);
+        open();
+        ASSERT_TRUE(askForName()) << ui.dump();
+        ASSERT_TRUE(ui.tap("确定")) << ui.error();
+        ASSERT_TRUE(ui.waitUntil([&] { return nav->topViewController() != screen || !ui.alertText().empty(); },
+                                 30))
+            << ui.dump();
+        EXPECT_TRUE(ui.alertText().empty()) << ui.alertText();
+        while (ui.pressAlert("确定")) {
+        }
+        registered.push_back(card);
+        EXPECT_EQ(serviceNumbers(), registered);
+        EXPECT_EQ(lock->engine().state().cards.count(card), 1u);
+    }
+    EXPECT_EQ(told, 4);
 }
 
 // The lock's refusal of the add-card command is told with its own text when it has one; the lock is

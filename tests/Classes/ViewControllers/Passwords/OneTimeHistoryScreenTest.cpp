@@ -281,8 +281,9 @@ TEST_F(OneTimeHistoryScreenTest, LoadsThatBringNothingKeepTheRowsAndStopBothIndi
     canned.clear();
 
     // A pull while the next page is on its way is answered with nothing: the page comes, the pull
-    // changes nothing and shows nothing.
-    seedHistory(3, 0, 11);
+    // changes nothing and shows nothing. (Three passwords sent before the ten, so that they are the
+    // next page's.)
+    seedHistory(3, 3, 11);
     hold(kHistory);
     pullUp();
     ASSERT_EQ(held[kHistory].size(), 1u);

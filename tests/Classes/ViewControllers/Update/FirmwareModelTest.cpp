@@ -91,6 +91,13 @@ TEST_F(FirmwareModelTest, AnswersOfTheService) {
     EXPECT_FALSE(none.record);
     EXPECT_FALSE(none.error);
 
+    // A record that is not one fails the request as a reply that is not JSON, never "no newer version".
+    canned[kPath] = {{"rlt_code", "KX0000"}, {"data", Json::array({{{"software_version", "274"}}})}};
+    auto unread = ask("320", "2");
+    EXPECT_FALSE(unread.record);
+    ASSERT_TRUE(unread.error);
+    EXPECT_EQ(unread.error->localizedDescription(), "请求异常，请稍后重试！");
+
     canned[kPath] = {{"rlt_code", "LV0001"}, {"rlt_msg", "参数错误"}};
     auto refused = ask("320", "2");
     EXPECT_FALSE(refused.record);

@@ -122,6 +122,9 @@ TEST_F(UpdateVersionScreenTest, AFailedRequestShowsItsMessageAndLeavesTheRowsEmp
     const Case cases[] = {
         {"refused", {{"rlt_code", "KX1002"}, {"rlt_msg", "参数错误"}}, "参数错误"},
         {"no answer", Json(), nullptr},
+        {"a version that cannot be read",
+         {{"rlt_code", "KX0000"}, {"data", Json::array({{{"version", "2.5.0"}}})}},
+         "请求异常，请稍后重试！"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,0 +1,223 @@
+#pragma once
+// How every list read a page at a time reads its pages, while the service's rows change between them
+// (another phone opens the door, a lock is removed). A paging session runs from a refresh (a pull, a
+// new search, the screen opening) to the next one; within it:
+// - a row already listed (by its id) is not listed again: rows that newer ones pushed onto the next
+//   page show once;
+// - a range that ends "now" keeps the moment of the refresh as its end (a fetch's `sessionStart`):
+//   rows newer than the first page stay out of the pages after it until the next refresh;
+// - a page whose total fell below the one the session holds means rows of the pages read moved up past
+//   them: the pages are read again from page 1 into a list of their own that then replaces the one
+//   shown at once (`keepingTopRow` keeps the row at the list's top where it was), so nothing blanks
+//   meanwhile and no row is lost.
+// A page that came back short, brought nothing, or failed is asked again by the next load-more.
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "Platform/Foundation/Error.h"
+#include "Platform/Foundation/PhoneClock.h"
+#include "Platform/UIKit/TableView.h"
+
+namespace paged_list {
+
+// The list's total as a page's "data" gives it ("total": a number, or its digits as text); none
+// without one, and then no page says a row was lost.
+std::optional<std::int64_t> totalOf(const nlohmann::json& data);
+
+template <class Row>
+struct Page {
+    std::vector<Row> rows;
+    std::optional<std::int64_t> total;
+    // The read failed (already told, or quiet): the rows are what the phone kept instead, if any.
+    platform::ErrorPtr failure;
+};
+
+// What a page handed to the screen stands for.
+enum class Kind {
+    First,   // a refresh's page 1: it replaces the list (one failed or empty leaves the session)
+    More,    // a load-more's rows not listed yet, or its failure: they go after the list's
+    Reload,  // the session's pages read again: they replace the list whole
+};
+
+// Replaces what the table shows through `replace` (which reloads it), keeping the first row in view
+// that is still listed at the same place on the screen; `keyAt` names a row (none for a row without
+// an id).
+void keepingTopRow(platform::ui::TableView& table,
+                   const std::function<std::optional<std::string>(platform::ui::IndexPath)>& keyAt,
+                   const std::function<void()>& replace);
+
+template <class Row>
+class Pager {
+  public:
+    using Done = std::function<void(Page<Row> page)>;
+    // Asks for one page (page 1 first) of the pager's size; `done` may run later, once. `sessionStart`
+    // is the phone's clock at the refresh that began the session (seconds since 1970): the end of a
+    // range that ends now.
+    using Fetch = std::function<void(std::int64_t page, std::int64_t size, double sessionStart, Done done)>;
+    using Deliver = std::function<void(Kind kind, Page<Row> page)>;
+    // A row's id; none for a row without one, which is always listed.
+    using IdOf = std::function<std::optional<std::string>(const Row& row)>;
+
+    Pager(std::int64_t pageSize, IdOf idOf) : state_(std::make_shared<State>(pageSize, std::move(idOf))) {}
+
+    // A new session once its page 1 brings rows: the range's end taken now. A refresh asked again
+    // before the page came drops it; one that failed or brought nothing leaves the session as it was
+    // (a load-more on its way still lands), as the screen keeps its rows then.
+    void refresh(Fetch fetch, Deliver deliver) {
+        auto& s = *state_;
+        const auto asked = ++s.refreshes;
+        const auto started = platform::phone_clock::nowSeconds();
+        fetch(1, s.size, started,
+              [weak = weakState(), asked, started, deliver = std::move(deliver)](Page<Row> page) {
+                  auto s = weak.lock();
+                  if (!s || s->refreshes != asked) return;
+                  if (page.failure || page.rows.empty()) {
+                      // The screen keeps its rows, and so the session they belong to; what the phone kept
+                      // instead stands for the list as it stands, whatever this session listed.
+                      std::set<std::string> seen;
+                      page.rows = s->unlisted(page.rows, seen);
+                      return deliver(Kind::First, std::move(page));
+                  }
+                  // The pages of the session before this one say nothing any more.
+                  ++s->generation;
+                  s->reloading = false;
+                  s->started = started;
+                  s->listed.clear();
+                  s->total = page.total;
+                  s->pagesRead = 0;
+                  s->lastPage = 0;
+                  s->account(1, page.rows.size());
+                  page.rows = s->unlisted(page.rows, s->listed);
+                  deliver(Kind::First, std::move(page));
+              });
+    }
+
+    // The page after the last one read whole. While the pages are read again it asks nothing: the
+    // reading ends with their rows.
+    void loadMore(Fetch fetch, Deliver deliver) {
+        auto& s = *state_;
+        if (s.reloading) return;
+        const auto generation = s.generation;
+        const auto number = s.pagesRead + 1;
+        fetch(number, s.size, s.started,
+              [weak = weakState(), generation, number, fetch, deliver = std::move(deliver)](Page<Row> page) {
+                  auto s = weak.lock();
+                  if (!s || s->generation != generation) return;
+                  if (!page.failure && page.total && s->total && *page.total < *s->total)
+                      return readAgain(s, number, fetch, deliver);
+                  if (!page.failure) {
+                      if (page.total) s->total = page.total;
+                      s->account(number, page.rows.size());
+                  }
+                  page.rows = s->unlisted(page.rows, s->listed);
+                  deliver(Kind::More, std::move(page));
+              });
+    }
+
+    std::int64_t pageSize() const { return state_->size; }
+    // The pages of this session read whole; the last page that brought rows (0: none yet).
+    std::int64_t pagesRead() const { return state_->pagesRead; }
+    std::int64_t lastPage() const { return state_->lastPage; }
+    // The last page read came back short: the list's end.
+    bool atEnd() const { return state_->lastShort; }
+    bool reloading() const { return state_->reloading; }
+
+  private:
+    // A session's pages read again, until they replace the list.
+    struct Again {
+        std::vector<Row> rows;
+        std::set<std::string> listed;
+        std::optional<std::int64_t> total;
+        std::int64_t pagesRead = 0, lastPage = 0;
+        int tries = 1;
+    };
+    struct State {
+        State(std::int64_t size, IdOf idOf) : size(size), idOf(std::move(idOf)) {}
+        const std::int64_t size;
+        const IdOf idOf;
+        std::uint64_t refreshes = 0, generation = 0;
+        double started = 0;
+        std::set<std::string> listed;
+        std::optional<std::int64_t> total;
+        std::int64_t pagesRead = 0, lastPage = 0;
+        bool lastShort = false;
+        bool reloading = false;
+
+        void account(std::int64_t page, std::size_t rows) {
+            lastShort = static_cast<std::int64_t>(rows) < size;
+            if (!lastShort) pagesRead = std::max(pagesRead, page);
+            if (rows > 0) lastPage = page;
+        }
+        std::vector<Row> unlisted(const std::vector<Row>& rows, std::set<std::string>& seen) const {
+            std::vector<Row> fresh;
+            for (const auto& row : rows) {
+                const auto id = idOf ? idOf(row) : std::nullopt;
+                if (!id || seen.insert(*id).second) fresh.push_back(row);
+            }
+            return fresh;
+        }
+    };
+    // A list that keeps shrinking while it is read is read again this many times at most, then taken
+    // as read.
+    static constexpr int kTries = 3;
+
+    std::weak_ptr<State> weakState() const { return state_; }
+
+    // Reads pages 1 to `through` again, then hands them over as one list.
+    static void readAgain(const std::shared_ptr<State>& s, std::int64_t through, const Fetch& fetch,
+                          const Deliver& deliver) {
+        s->reloading = true;
+        readPage(s, s->generation, std::make_shared<Again>(), 1, through, fetch, deliver);
+    }
+    static void readPage(const std::shared_ptr<State>& state, std::uint64_t generation,
+                         const std::shared_ptr<Again>& again, std::int64_t number, std::int64_t through,
+                         const Fetch& fetch, const Deliver& deliver) {
+        std::weak_ptr<State> weak = state;
+        fetch(number, state->size, state->started,
+              [weak, generation, again, number, through, fetch, deliver](Page<Row> page) {
+                  auto s = weak.lock();
+                  if (!s || s->generation != generation) return;
+                  if (page.failure) {
+                      // The list stays as it was, and so does the session: the next load-more finds the
+                      // total fallen again.
+                      s->reloading = false;
+                      deliver(Kind::More, Page<Row>{{}, std::nullopt, page.failure});
+                      return;
+                  }
+                  if (page.total && again->total && *page.total < *again->total && again->tries < kTries) {
+                      auto anew = std::make_shared<Again>();
+                      anew->tries = again->tries + 1;
+                      return readPage(s, generation, anew, 1, through, fetch, deliver);
+                  }
+                  if (page.total) again->total = page.total;
+                  for (auto& row : s->unlisted(page.rows, again->listed))
+                      again->rows.push_back(std::move(row));
+                  const bool full = static_cast<std::int64_t>(page.rows.size()) >= s->size;
+                  if (full) again->pagesRead = number;
+                  if (!page.rows.empty()) again->lastPage = number;
+                  if (full && number < through)
+                      return readPage(s, generation, again, number + 1, through, fetch, deliver);
+                  s->listed = std::move(again->listed);
+                  s->total = again->total;
+                  s->pagesRead = again->pagesRead;
+                  s->lastPage = again->lastPage;
+                  s->lastShort = !full;
+                  s->reloading = false;
+                  deliver(Kind::Reload, Page<Row>{std::move(again->rows), again->total, nullptr});
+              });
+    }
+
+    std::shared_ptr<State> state_;
+};
+
+}  // namespace paged_list
