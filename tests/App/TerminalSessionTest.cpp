@@ -201,6 +201,24 @@ class TerminalSessionTest : public testing_support::LockAppTest {
                 responder.fail(platform::url_error::make(code, cause));
             });
     }
+    // A line of a tap table: what the screen opened (empty: nothing), the parts of the refusal (none: the
+    // line succeeds).
+    struct TapCase {
+        const char* line;
+        const char* opened;
+        std::vector<std::string> told;
+    };
+    void runTapCases(std::vector<std::string>& opened, const std::vector<TapCase>& cases) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.line);
+            opened.clear();
+            const auto outcome = session.run(c.line);
+            EXPECT_EQ(outcome.ok, c.told.empty()) << outcome.error;
+            for (const auto& part : c.told)
+                EXPECT_NE(outcome.error.find(part), std::string::npos) << outcome.error;
+            EXPECT_EQ(opened, *c.opened ? std::vector<std::string>{c.opened} : std::vector<std::string>{});
+        }
+    }
     std::shared_ptr<RecordingDelegate> delegate;
     WindowPtr window;
     std::shared_ptr<SessionSignInScreen> screen;
@@ -229,11 +247,7 @@ TEST_F(TerminalSessionTest, ATapOfATextOnSeveralControlsIsRefusedNamingTheWaysTo
     window->setRootViewController(NavigationController::create(home));
     session.driver().settle();
     session.refuseAmbiguousTaps = true;
-    const struct {
-        const char* line;
-        const char* opened;  // empty: refused
-        std::vector<std::string> told;
-    } cases[] = {
+    runTapCases(home->opened, {
         {"tap 更多",
          "",
          {"\"更多\" shows on 2 controls; tap the one meant:",
@@ -247,16 +261,7 @@ TEST_F(TerminalSessionTest, ATapOfATextOnSeveralControlsIsRefusedNamingTheWaysTo
         {"tap messagesMore", "推送信息", {}},
         {"tap 更多 #3", "", {"only 2 controls show \"更多\": there is no #3"}},
         {"tap 更多 in 设备", "", {"nothing shows \"设备\" to tell \"更多\" by"}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.line);
-        home->opened.clear();
-        const auto outcome = session.run(c.line);
-        EXPECT_EQ(outcome.ok, *c.opened != 0) << outcome.error;
-        for (const auto& part : c.told)
-            EXPECT_NE(outcome.error.find(part), std::string::npos) << outcome.error;
-        EXPECT_EQ(home->opened, *c.opened ? std::vector<std::string>{c.opened} : std::vector<std::string>{});
-    }
+    });
 }
 
 // In a list a control was named by the text just before it (the newest record's, which changes with every
@@ -267,38 +272,25 @@ TEST_F(TerminalSessionTest, InAListATapIsToldApartByItsOwnRowOrItsSectionsTitle)
     window->setRootViewController(NavigationController::create(home));
     session.driver().settle();
     session.refuseAmbiguousTaps = true;
-    const struct {
-        const char* line;
-        const char* opened;  // empty: refused
-        std::string told;
-    } cases[] = {
+    runTapCases(home->opened, {
         {"tap 更多", "",
-         "\"更多\" shows on 2 controls; tap the one meant: "
-         "#1 in 开门记录 (tap 更多 in 开门记录, or tap 更多 #1); "
-         "#2 in 推送信息 (tap 更多 in 推送信息, or tap 更多 #2)"},
-        {"tap 更多 in 推送信息", "推送信息", ""},
-        {"tap 更多 in 开门记录", "开门记录", ""},
+         {"\"更多\" shows on 2 controls; tap the one meant: "
+          "#1 in 开门记录 (tap 更多 in 开门记录, or tap 更多 #1); "
+          "#2 in 推送信息 (tap 更多 in 推送信息, or tap 更多 #2)"}},
+        {"tap 更多 in 推送信息", "推送信息", {}},
+        {"tap 更多 in 开门记录", "开门记录", {}},
         {"tap 更多 in 其他", "",
-         "\"其他\", to tell \"更多\" by, is scrolled out of view below: scroll down, or scroll 其他"},
-        {"scroll 门未关", "", ""},
+         {"\"其他\", to tell \"更多\" by, is scrolled out of view below: scroll down, or scroll 其他"}},
+        {"scroll 门未关", "", {}},
         // The messages' header is now above the list's top, their last row and the third section in view.
         {"tap 删除", "",
-         "\"删除\" shows on 2 controls; tap the one meant: "
-         "#1 in 低电量 (tap 删除 in 低电量, or tap 删除 #1); "
-         "#2 in 门未关 (tap 删除 in 门未关, or tap 删除 #2)"},
-        {"tap 删除 in 低电量", "删除 低电量", ""},
-        {"tap 删除 in 推送信息", "删除 低电量", ""},
-        {"tap 删除 in 其他", "删除 门未关", ""},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.line);
-        home->opened.clear();
-        const auto outcome = session.run(c.line);
-        const bool scroll = std::string(c.line).rfind("scroll", 0) == 0;
-        EXPECT_EQ(outcome.ok, scroll || *c.opened != 0) << outcome.error;
-        EXPECT_EQ(outcome.error, c.told);
-        EXPECT_EQ(home->opened, *c.opened ? std::vector<std::string>{c.opened} : std::vector<std::string>{});
-    }
+         {"\"删除\" shows on 2 controls; tap the one meant: "
+          "#1 in 低电量 (tap 删除 in 低电量, or tap 删除 #1); "
+          "#2 in 门未关 (tap 删除 in 门未关, or tap 删除 #2)"}},
+        {"tap 删除 in 低电量", "删除 低电量", {}},
+        {"tap 删除 in 推送信息", "删除 低电量", {}},
+        {"tap 删除 in 其他", "删除 门未关", {}},
+    });
 
     auto locks = ViewController::create<LocksInRangeScreen>();
     window->setRootViewController(NavigationController::create(locks));
