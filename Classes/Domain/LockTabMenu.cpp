@@ -160,13 +160,16 @@ void LockTabMenu::push(ViewController& screen, const ViewControllerPtr& next, bo
     auto nav = onTabScreenNavigation ? tabScreenNavigationController(screen) : screen.navigationController();
     if (!nav) return;
     const bool inTabs = screen.tabBarController() != nullptr;
+    const bool hid = screen.hidesBottomBarWhenPushed;
     if (inTabs) {
         screen.hidesBottomBarWhenPushed = true;
         // The screen layer reads the flag of the screens pushed over a stack's first.
         next->hidesBottomBarWhenPushed = true;
     }
     nav->push(next, true);
-    if (inTabs) screen.hidesBottomBarWhenPushed = false;
+    // Back as it was, not cleared: a screen pushed with the bar hidden (a tab's follow-up screen) would
+    // show the bar again once what it pushed has gone.
+    if (inTabs) screen.hidesBottomBarWhenPushed = hid;
 }
 
 std::shared_ptr<NavigationController> LockTabMenu::tabScreenNavigationController(

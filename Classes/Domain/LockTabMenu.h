@@ -91,7 +91,8 @@ class LockTabMenu : public LKPopoverControllerDelegate, public platform::SharedS
     // screen; other rows do nothing.
     static void popViewSelectedAtIndex(platform::ui::ViewController& screen, std::int64_t row);
     // Pushes from the screen's own navigation controller, or from the tab screen's; inside a tab screen
-    // the pushing screen hides the bottom bar for that push only, and the pushed screen keeps it hidden.
+    // the pushing screen hides the bottom bar for that push only (its own flag then back as it was), and
+    // the pushed screen keeps it hidden.
     static void push(platform::ui::ViewController& screen, const platform::ui::ViewControllerPtr& next,
                      bool onTabScreenNavigation);
     // The navigation controller that holds the tab screen (the screen's own outside one).

@@ -145,7 +145,7 @@ class LockService {
     // it or changed in it is applied (takeNewSeedEntries, SeedFormat.h).
     void seedNewEntries(const Json& document);
     // `seedNewEntries` of a JSON file; throws SeedError when it cannot be read or is not JSON (with the
-    // line and column), and what `seed` throws.
+    // line and column; a key twice in an object, by its place; UTF-16), and what `seed` throws.
     void seedFile(const std::string& path);
 
     // Listens on 127.0.0.1 (port 0: a free one) in a thread of its own; returns the port, or -1 (and

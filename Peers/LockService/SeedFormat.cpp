@@ -462,6 +462,58 @@ std::string lineAndColumn(const std::string& text, std::size_t position) {
     return "line " + std::to_string(line) + ", column " + std::to_string(column);
 }
 
+// Refuses a key given twice in one object, which the parser takes in silence, the later value winning;
+// names its place as the rules do ("users[0]", "the document").
+class KeysOnce {
+  public:
+    bool operator()(int, Json::parse_event_t event, Json& parsed) {
+        using Event = Json::parse_event_t;
+        switch (event) {
+            case Event::object_start:
+            case Event::array_start:
+                enterValue();
+                frames_.emplace_back().object = event == Event::object_start;
+                break;
+            case Event::key: {
+                auto& frame = frames_.back();
+                auto key = parsed.get<std::string>();
+                if (!frame.keys.insert(key).second)
+                    throw SeedError(place(), "has the key \"" + key + "\" twice: keep one of them");
+                frame.key = std::move(key);
+                break;
+            }
+            case Event::value:
+                enterValue();
+                break;
+            case Event::object_end:
+            case Event::array_end:
+                frames_.pop_back();
+                break;
+        }
+        return true;
+    }
+
+  private:
+    struct Frame {
+        bool object = false;
+        std::set<std::string> keys;
+        std::string key;               // an object's: the key of the value being read
+        std::size_t next = 0, at = 0;  // a list's: the index of the next value, of the one being read
+    };
+    void enterValue() {
+        if (!frames_.empty() && !frames_.back().object) frames_.back().at = frames_.back().next++;
+    }
+    // The place of the innermost object.
+    std::string place() const {
+        std::string out;
+        for (std::size_t i = 0; i + 1 < frames_.size(); ++i)
+            out += frames_[i].object ? (out.empty() ? "" : ".") + frames_[i].key
+                                     : "[" + std::to_string(frames_[i].at) + "]";
+        return out.empty() ? "the document" : out;
+    }
+    std::vector<Frame> frames_;
+};
+
 }  // namespace
 
 std::vector<std::string> seedListNames() {
@@ -481,9 +533,11 @@ Json readSeedFile(const std::string& path) {
     if (!in) throw SeedError("it", std::string("cannot be read: ") + std::strerror(errno));
     std::stringstream content;
     content << in.rdbuf();
+    if (const auto wide = platform::text::utf16Encoding(content.str()))
+        throw SeedError("it", "is saved as " + *wide + ": save the file as UTF-8");
     const std::string text(platform::text::withoutByteOrderMark(content.str()));
     try {
-        return Json::parse(text);
+        return Json::parse(text, KeysOnce());
     } catch (const Json::parse_error& e) {
         // The parser's own text after its position, which counts bytes.
         const std::string message = e.what();

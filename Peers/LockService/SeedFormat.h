@@ -26,8 +26,8 @@ std::vector<std::string> seedListNames();
 // user, a record of no lock). One table of rules in SeedFormat.cpp says it all.
 void checkSeed(const Json& document, SQLite::Database& db);
 
-// The seed file's JSON; throws SeedError when it cannot be read, or with the line and column of a
-// syntax error.
+// The seed file's JSON; throws SeedError when it cannot be read, is saved as UTF-16, gives a key twice in
+// one object (naming its place), or with the line and column of a syntax error.
 Json readSeedFile(const std::string& path);
 
 // The document with only those entries of its lists the database took from no seed before, which

@@ -195,4 +195,12 @@ std::string_view withoutByteOrderMark(std::string_view text) {
     return text.starts_with(kMark) ? text.substr(kMark.size()) : text;
 }
 
+std::optional<std::string> utf16Encoding(std::string_view bytes) {
+    if (bytes.size() < 2) return std::nullopt;
+    const auto first = static_cast<unsigned char>(bytes[0]), second = static_cast<unsigned char>(bytes[1]);
+    if ((first == 0xFF && second == 0xFE) || (first != 0 && second == 0)) return "UTF-16 (little-endian)";
+    if ((first == 0xFE && second == 0xFF) || (first == 0 && second != 0)) return "UTF-16 (big-endian)";
+    return std::nullopt;
+}
+
 }  // namespace platform::text

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,5 +53,10 @@ std::string_view trim(std::string_view text, std::string_view characters = " \t\
 // The text of a file without the UTF-8 byte-order mark some editors write at its start: every file the
 // program reads (settings, scripts, the emulator's seed) starts with its first character.
 std::string_view withoutByteOrderMark(std::string_view text);
+
+// "UTF-16 (little-endian)" or "UTF-16 (big-endian)" for a file saved so, as some editors save text: by its
+// byte-order mark, else by the zero byte its first character, ASCII in JSON and most texts, comes with.
+// None for any other text.
+std::optional<std::string> utf16Encoding(std::string_view bytes);
 
 }  // namespace platform::text

@@ -421,6 +421,92 @@ ViewPtr nearestTo(const std::vector<ViewPtr>& controls, const std::string& text,
     return tied ? nullptr : nearest;
 }
 
+// The texts a view shows, its own and those of the views it shows inside, in reading order: those a
+// clipping view or a list's edge cuts off too, not those of `skip` and what it holds.
+std::vector<std::string> textsInside(const ViewPtr& root, const ViewPtr& skip) {
+    std::vector<std::pair<Rect, std::string>> found;
+    std::function<void(const ViewPtr&)> walk = [&](const ViewPtr& v) {
+        if (v == skip || !v->isShown()) return;
+        for (auto& t : textsOf(*v)) found.emplace_back(v->frameInWindow(), std::move(t));
+        if (v->dumpsSubviews())
+            for (const auto& s : v->subviews()) walk(s);
+    };
+    walk(root);
+    std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
+        const long ay = std::lround(a.first.y()), by = std::lround(b.first.y());
+        return ay != by ? ay < by : std::lround(a.first.x()) < std::lround(b.first.x());
+    });
+    std::vector<std::string> texts;
+    for (auto& [frame, text] : found) texts.push_back(std::move(text));
+    return texts;
+}
+
+// A control's own row: the largest view around it that holds none of the other controls, inside the list
+// that holds it (a table's row or a section's header, a panel of a form).
+ViewPtr ownRow(const ViewPtr& control, const std::vector<ViewPtr>& controls) {
+    ViewPtr row = control;
+    for (auto up = control->superview(); up && up->superview() && !std::dynamic_pointer_cast<ScrollView>(up);
+         up = up->superview()) {
+        if (std::any_of(controls.begin(), controls.end(),
+                        [&](const ViewPtr& c) { return c != control && c->isDescendantOf(up.get()); }))
+            break;
+        row = up;
+    }
+    return row;
+}
+
+// The texts of the header of the list's section that holds the view, shown or scrolled away; none
+// outside a list's section.
+std::vector<std::string> sectionTitlesOf(const ViewPtr& view) {
+    const auto table = ancestorOf<TableView>(view);
+    const auto section = table ? table->sectionHolding(*view) : std::nullopt;
+    const auto header = section ? table->headerViewOf(*section) : nullptr;
+    return header ? textsInside(header, nullptr) : std::vector<std::string>{};
+}
+
+// The only one of the controls of which `texts` tells the text; none when no one, or several, are.
+ViewPtr onlyOneOf(const std::vector<ViewPtr>& controls, const std::string& text,
+                  const std::function<std::vector<std::string>(const ViewPtr&)>& texts) {
+    ViewPtr only;
+    for (const auto& control : controls) {
+        const auto told = texts(control);
+        if (std::find(told.begin(), told.end(), text) == told.end()) continue;
+        if (only) return nullptr;
+        only = control;
+    }
+    return only;
+}
+
+// The one of the controls that `within` tells apart, as `tap QUERY in WITHIN` takes it: the one nearest a
+// view that shows the text, else the only one whose own row holds it, else the only one in a list's section
+// titled so (a title cut off at a list's foot or scrolled away, too). None when no one, or several, are.
+ViewPtr toldApartBy(const std::vector<ViewPtr>& controls, const std::string& within,
+                    const std::vector<ViewPtr>& views, const std::vector<std::vector<std::string>>& texts) {
+    if (auto v = nearestTo(controls, within, views, texts)) return v;
+    if (auto v = onlyOneOf(controls, within,
+                           [&](const ViewPtr& c) { return textsInside(ownRow(c, controls), c); }))
+        return v;
+    return onlyOneOf(controls, within, sectionTitlesOf);
+}
+
+// Where the header of a section titled so lies out of view in a list on the screen, as scrollTowards says
+// it; none when no list shows such a section's header out of view.
+std::optional<std::string> sectionOutOfView(const std::string& title, const std::vector<ViewPtr>& views) {
+    for (const auto& v : views) {
+        const auto table = std::dynamic_pointer_cast<TableView>(v);
+        for (int s = 0; table && s < table->numberOfSections(); ++s) {
+            const auto header = table->headerViewOf(s);
+            // A header in view is in the table, and so in its window; one out of view waits on a shelf.
+            if (!header || header->window()) continue;
+            const auto titles = textsInside(header, nullptr);
+            if (std::find(titles.begin(), titles.end(), title) == titles.end()) continue;
+            return table->rectForSection(s).minY() >= table->contentOffset().y ? "below: scroll down"
+                                                                               : "above: scroll up";
+        }
+    }
+    return std::nullopt;
+}
+
 // A text as a command line takes it: in double quotes when it has a blank at an end or inside.
 std::string asWord(const std::string& text) {
     return text.find_first_of(" \t") == std::string::npos ? text : "\"" + text + "\"";
@@ -442,21 +528,25 @@ ViewPtr Driver::tapTarget(const std::string& query, const std::string& within, i
             return row;
         return v;
     };
-    std::vector<ViewPtr> all, rows;
-    auto found = textMatches(views, texts, query);
-    if (found.empty())
-        if (auto v = firstMatch(views, texts, query)) found.push_back(v);
-    for (auto v : found) {
-        if (auto control = controlCaptionedBy(v)) v = control;
-        if (std::find(rows.begin(), rows.end(), reached(v)) != rows.end()) continue;
-        rows.push_back(reached(v));
-        all.push_back(v);
-    }
-    if (all.empty()) return none(notShown(query));
-    // One that something covers is not what a finger on the screen could mean.
-    std::vector<ViewPtr> controls;
-    std::copy_if(all.begin(), all.end(), std::back_inserter(controls), reachable);
-    if (controls.empty()) controls = all;
+    // The controls a text shows on, one that something covers only when every one is covered: such
+    // is not what a finger on the screen could mean.
+    const auto controlsShowing = [&](const std::string& text) {
+        std::vector<ViewPtr> all, rows;
+        auto found = textMatches(views, texts, text);
+        if (found.empty())
+            if (auto v = firstMatch(views, texts, text)) found.push_back(v);
+        for (auto v : found) {
+            if (auto control = controlCaptionedBy(v)) v = control;
+            if (std::find(rows.begin(), rows.end(), reached(v)) != rows.end()) continue;
+            rows.push_back(reached(v));
+            all.push_back(v);
+        }
+        std::vector<ViewPtr> controls;
+        std::copy_if(all.begin(), all.end(), std::back_inserter(controls), reachable);
+        return controls.empty() ? all : controls;
+    };
+    const auto controls = controlsShowing(query);
+    if (controls.empty()) return none(notShown(query));
     if (place > 0) {
         if (place > static_cast<int>(controls.size()))
             return none("only " + std::to_string(controls.size()) +
@@ -465,16 +555,33 @@ ViewPtr Driver::tapTarget(const std::string& query, const std::string& within, i
         return controls[static_cast<std::size_t>(place - 1)];
     }
     if (!within.empty()) {
-        if (auto v = nearestTo(controls, within, views, texts)) return v;
-        const bool shown = std::any_of(texts.begin(), texts.end(), [&](const std::vector<std::string>& t) {
+        if (auto v = toldApartBy(controls, within, views, texts)) return v;
+        const auto has = [&](const std::vector<std::string>& t) {
             return std::find(t.begin(), t.end(), within) != t.end();
+        };
+        const bool held = std::any_of(controls.begin(), controls.end(), [&](const ViewPtr& c) {
+            return has(textsInside(ownRow(c, controls), c)) || has(sectionTitlesOf(c));
         });
-        if (!shown) return none("nothing shows \"" + within + "\" to tell \"" + query + "\" by");
-        return none("\"" + within + "\" does not tell apart the controls that show \"" + query + "\": tap " +
-                    asWord(query) + " #N takes the N-th of them");
+        if (held || std::any_of(texts.begin(), texts.end(), has))
+            return none("\"" + within + "\" does not tell apart the controls that show \"" + query +
+                        "\": tap " + asWord(query) + " #N takes the N-th of them");
+        // Out of view, it is said where, with the scroll that brings it back.
+        std::optional<std::string> away;
+        for (const auto& v : scrolledAway())
+            if (has(textsOf(*v))) {
+                away = scrollTowards(*v);
+                break;
+            }
+        if (!away) away = sectionOutOfView(within, views);
+        if (away)
+            return none("\"" + within + "\", to tell \"" + query + "\" by, is scrolled out of view " + *away +
+                        ", or scroll " + asWord(within));
+        return none("nothing shows \"" + within + "\" to tell \"" + query + "\" by");
     }
     if (controls.size() == 1) return controls.front();
-    // Several: each named with the ways that reach it alone, its name, its section, its place.
+    // Several: each named with the ways that reach it alone: its name; its own text, when the query is
+    // part of it; else the texts of its own row or its section's title, never those of the row above, nor
+    // a newest record's, which the next opening changes; its place.
     std::string message =
         "\"" + query + "\" shows on " + std::to_string(controls.size()) + " controls; tap the one meant:";
     for (std::size_t n = 0; n < controls.size(); ++n) {
@@ -484,27 +591,26 @@ ViewPtr Driver::tapTarget(const std::string& query, const std::string& within, i
             return !control->name.empty() && v->name == control->name;
         });
         if (named == 1 && find(control->name) == control) ways.push_back("tap " + control->name);
-        // The texts around it from the nearest holder out, each holder's from the nearest above: a
-        // section's title before the rows of the section above it.
-        std::string section;
-        const double middle = visibleFrame(control).midY();
-        for (auto up = control->superview(); up && section.empty(); up = up->superview()) {
-            std::vector<std::pair<double, std::string>> around;
-            for (std::size_t i = 0; i < views.size(); ++i) {
-                if (!views[i]->isDescendantOf(up.get()) || views[i]->isDescendantOf(control.get())) continue;
-                const double gap = gapAbove(middle, visibleFrame(views[i]).minY());
-                for (const auto& t : texts[i])
-                    if (!t.empty() && t != query && t.find('\n') == std::string::npos)
-                        around.emplace_back(gap, t);
+        std::string own;
+        for (const auto& t : textsOf(*control)) {
+            const auto alone = t == query ? std::vector<ViewPtr>{} : controlsShowing(t);
+            if (alone.size() == 1 && reached(alone.front()) == reached(control)) {
+                own = t;
+                break;
             }
-            std::stable_sort(around.begin(), around.end(),
-                             [](const auto& a, const auto& b) { return a.first < b.first; });
-            for (const auto& [gap, t] : around)
-                if (nearestTo(controls, t, views, texts) == control) {
+        }
+        std::string section;
+        if (own.empty()) {
+            auto around = textsInside(ownRow(control, controls), control);
+            for (auto& t : sectionTitlesOf(control)) around.push_back(std::move(t));
+            for (const auto& t : around)
+                if (!t.empty() && t != query && t.find('\n') == std::string::npos &&
+                    toldApartBy(controls, t, views, texts) == control) {
                     section = t;
                     break;
                 }
         }
+        if (!own.empty()) ways.push_back("tap " + asWord(own));
         if (!section.empty()) ways.push_back("tap " + asWord(query) + " in " + asWord(section));
         ways.push_back("tap " + asWord(query) + " #" + std::to_string(n + 1));
         message += std::string(n == 0 ? " " : "; ") + "#" + std::to_string(n + 1) +
@@ -743,6 +849,7 @@ bool Driver::pickRow(const std::string& text) {
 }
 
 bool Driver::choose(const std::string& value) {
+    std::string dateRefusal;
     for (auto& v : visibleViews()) {
         if (auto picker = std::dynamic_pointer_cast<PickerView>(v)) {
             if (picker->chooseTitle(value)) {
@@ -751,13 +858,16 @@ bool Driver::choose(const std::string& value) {
                 return true;
             }
         } else if (auto date = std::dynamic_pointer_cast<DatePicker>(v)) {
-            if (date->chooseText(value)) {
+            std::string why;
+            if (date->chooseText(value, &why)) {
                 settle();
                 noteOperated(date);
                 return true;
             }
+            if (dateRefusal.empty()) dateRefusal = why;
         }
     }
+    if (!dateRefusal.empty()) return fail(dateRefusal);
     // A picker scrolled out of view is turned once a scroll brings it back, as a finger would.
     for (auto& v : scrolledAway()) {
         const auto picker = std::dynamic_pointer_cast<PickerView>(v);

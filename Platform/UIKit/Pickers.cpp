@@ -1,8 +1,9 @@
 #include "Platform/UIKit/Pickers.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
-#include <cstdio>
+#include <string_view>
 
 #include "Platform/Foundation/Date.h"
 #include "Platform/Foundation/PhoneClock.h"
@@ -138,18 +139,73 @@ std::string DatePicker::text() const {
     return date::format(date::fromSeconds(std::floor(date_)), pattern);
 }
 
-bool DatePicker::chooseText(const std::string& text) {
+namespace {
+
+// Whether the text has a digit wherever the pattern has a letter, and the pattern's other characters
+// where it has them.
+bool writtenAs(const std::string& text, std::string_view pattern) {
+    if (text.size() != pattern.size()) return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const auto p = static_cast<unsigned char>(pattern[i]);
+        if (std::isalpha(p) ? !std::isdigit(c) : c != p) return false;
+    }
+    return true;
+}
+
+int numberIn(const std::string& text, std::size_t at, std::size_t length) {
+    return std::stoi(text.substr(at, length));
+}
+
+int daysIn(int year, int month) {
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : kDays[month - 1];
+}
+
+constexpr const char* kMonthNames[] = {"January", "February", "March",     "April",   "May",      "June",
+                                       "July",    "August",   "September", "October", "November", "December"};
+
+}  // namespace
+
+bool DatePicker::chooseText(const std::string& text, std::string* refusal) {
+    const bool withDate = mode == Mode::Date || mode == Mode::DateAndTime;
+    const bool withTime = mode != Mode::Date;
+    const std::string form = withDate && withTime ? "yyyy-MM-dd HH:mm" : withDate ? "yyyy-MM-dd" : "HH:mm";
+    const std::string example = withDate && withTime ? "2030-01-02 09:45" : withDate ? "2030-01-02" : "09:45";
+    const auto refuse = [&](const std::string& why) {
+        if (refusal) *refusal = why;
+        return false;
+    };
+    if (!writtenAs(text, form))
+        return refuse("\"" + text + "\" is not written " + form + ": the date picker takes it so (choose " +
+                      example + ")");
     auto f = shownParts(date_);
-    int n = 0;
-    bool ok = false;
-    if (mode == Mode::Time || mode == Mode::CountDownTimer)
-        ok = std::sscanf(text.c_str(), "%d:%d%n", &f.hour, &f.minute, &n) == 2;
-    else if (mode == Mode::Date)
-        ok = std::sscanf(text.c_str(), "%d-%d-%d%n", &f.year, &f.month, &f.day, &n) == 3;
-    else
-        ok = std::sscanf(text.c_str(), "%d-%d-%d %d:%d%n", &f.year, &f.month, &f.day, &f.hour, &f.minute,
-                         &n) == 5;
-    if (!ok || n != static_cast<int>(text.size())) return false;
+    if (withDate) {
+        f.year = numberIn(text, 0, 4);
+        f.month = numberIn(text, 5, 2);
+        f.day = numberIn(text, 8, 2);
+    }
+    if (withTime) {
+        const std::size_t at = withDate ? 11 : 0;
+        f.hour = numberIn(text, at, 2);
+        f.minute = numberIn(text, at + 3, 2);
+    }
+    // The calendar would carry a day past its month's end into the next month, and so on: the wheels
+    // have no such row.
+    std::string fault, what = "date";
+    if (withDate && (f.month < 1 || f.month > 12)) {
+        fault = "a month is 01 to 12";
+    } else if (withDate && (f.day < 1 || f.day > daysIn(f.year, f.month))) {
+        fault = std::string(kMonthNames[f.month - 1]) + " " + std::to_string(f.year) + " has " +
+                std::to_string(daysIn(f.year, f.month)) + " days";
+    } else if (withTime) {
+        what = "time";
+        fault = f.hour > 23 ? "an hour is 00 to 23" : f.minute > 59 ? "a minute is 00 to 59" : "";
+    }
+    if (!fault.empty())
+        return refuse("\"" + text + "\" is no " + what + ": " + fault + " (choose " + form + ", as " +
+                      example + ")");
     f.second = 0;
     userSetDate(platform::toSeconds(date::fromComponents(f)));
     return true;

@@ -83,8 +83,9 @@ class DatePicker : public Control {
     double countDownDuration = 0;
     // A user turned the wheels to a date: clamped, then value-changed.
     void userSetDate(double seconds);
-    // A user chose "yyyy-MM-dd", "HH:mm" or "yyyy-MM-dd HH:mm" (by the mode).
-    bool chooseText(const std::string& text);
+    // A user chose "yyyy-MM-dd", "HH:mm" or "yyyy-MM-dd HH:mm" (by the mode). A text written otherwise,
+    // or a day or time the calendar lacks, changes nothing: false, with why in `refusal` when given.
+    bool chooseText(const std::string& text, std::string* refusal = nullptr);
     // The date as the wheels show it, by the mode.
     std::string text() const;
     std::string dumpLine() const override { return "date picker " + text(); }

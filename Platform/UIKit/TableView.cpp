@@ -646,6 +646,22 @@ std::optional<IndexPath> TableView::indexPathForCell(const TableViewCell* cell) 
     return std::nullopt;
 }
 
+std::optional<int> TableView::sectionHolding(const View& view) {
+    ensureData();
+    for (auto& [p, cell] : visible_)
+        if (view.isDescendantOf(cell.get())) return p.section;
+    for (std::size_t s = 0; s < sections_.size(); ++s)
+        for (auto* v : {&sections_[s].header, &sections_[s].footer})
+            if (v->view && view.isDescendantOf(v->view.get())) return static_cast<int>(s);
+    return std::nullopt;
+}
+
+ViewPtr TableView::headerViewOf(int section) {
+    ensureData();
+    if (section < 0 || section >= static_cast<int>(sections_.size())) return nullptr;
+    return sections_[static_cast<std::size_t>(section)].header.view;
+}
+
 std::optional<IndexPath> TableView::indexPathForRowAt(Point pt) {
     ensureData();
     const std::size_t n = rowTops_.size();

@@ -243,6 +243,11 @@ class TableView : public ScrollView {
     std::vector<IndexPath> indexPathsForVisibleRows();
     TableViewCellPtr cellForRow(IndexPath p);
     std::optional<IndexPath> indexPathForCell(const TableViewCell* cell) const;
+    // The section whose visible row, header or footer holds the view; none for another view.
+    std::optional<int> sectionHolding(const View& view);
+    // A section's header view (a titled header's label too), in the table while it shows, out of view
+    // on the shelf meanwhile; none without one.
+    ViewPtr headerViewOf(int section);
     std::optional<IndexPath> indexPathForRowAt(Point p);
     void scrollToRow(IndexPath p, ScrollPosition position = ScrollPosition::None, bool animated = false);
 

@@ -115,6 +115,71 @@ class TwoMoresScreen : public ViewController {
     }
 };
 
+// A lock's home as it first shows: the records' section, then the messages' header cut at the list's
+// foot (its "更多" shows, its title not), then a third section wholly below; each header holds its title
+// and a "更多", each row its text, the last row of the messages and of the third section a "删除" too.
+class SectionsScreen : public ViewController, public TableViewDataSource, public TableViewDelegate {
+  public:
+    std::vector<std::string> opened;
+    TableViewPtr table;
+    void viewDidLoad() override {
+        setTitle("主页");
+        table = TableView::create({0, 64, 320, 162});
+        view()->addSubview(table);
+        table->dataSource = std::dynamic_pointer_cast<TableViewDataSource>(shared_from_this());
+        table->setDelegate(std::dynamic_pointer_cast<TableViewDelegate>(shared_from_this()));
+    }
+    int numberOfSections(TableView&) override { return 3; }
+    int numberOfRows(TableView&, int section) override { return section == 2 ? 1 : 2; }
+    double heightForHeader(TableView&, int) override { return 55; }
+    ViewPtr viewForHeader(TableView&, int section) override {
+        const std::string title = kTitles[section];
+        auto header = View::create({0, 0, 320, 55});
+        header->addSubview(Label::create({45, 25, 100, 20}, title));
+        auto more = Button::create(Button::Type::Custom, {250, 0, 60, 55});
+        more->setTitle("更多");
+        more->addTarget([this, title](Control&) { opened.push_back(title); }, TouchUpInside);
+        header->addSubview(more);
+        return header;
+    }
+    TableViewCellPtr cellForRow(TableView&, IndexPath path) override {
+        static const char* const kRows[3][2] = {
+            {"App开锁", "自定义密码开门"}, {"门铃", "低电量"}, {"门未关", ""}};
+        const std::string text = kRows[path.section][path.row];
+        auto cell = TableViewCell::create();
+        cell->contentView()->addSubview(Label::create({15, 0, 150, 44}, text));
+        if (path.section > 0 && path.row == numberOfRows(*table, path.section) - 1) {
+            auto remove = Button::create(Button::Type::Custom, {250, 0, 60, 44});
+            remove->setTitle("删除");
+            remove->addTarget([this, text](Control&) { opened.push_back("删除 " + text); }, TouchUpInside);
+            cell->contentView()->addSubview(remove);
+        }
+        return cell;
+    }
+    static constexpr const char* kTitles[] = {"开门记录", "推送信息", "其他"};
+};
+
+// The older bind's list of locks in range: a row each, two of them "(已安装)".
+class LocksInRangeScreen : public ViewController, public TableViewDataSource, public TableViewDelegate {
+  public:
+    std::vector<std::string> opened;
+    void viewDidLoad() override {
+        setTitle("选择门锁");
+        auto table = TableView::create({0, 64, 320, 300});
+        view()->addSubview(table);
+        table->dataSource = std::dynamic_pointer_cast<TableViewDataSource>(shared_from_this());
+        table->setDelegate(std::dynamic_pointer_cast<TableViewDelegate>(shared_from_this()));
+    }
+    int numberOfRows(TableView&, int) override { return 3; }
+    TableViewCellPtr cellForRow(TableView&, IndexPath path) override {
+        auto cell = TableViewCell::create();
+        cell->textLabel()->setText(kRows[path.row]);
+        return cell;
+    }
+    void didSelectRow(TableView&, IndexPath path) override { opened.push_back(kRows[path.row]); }
+    static constexpr const char* kRows[] = {"10.1.9.1", "10.1.2.3(已安装)", "10.1.2.6(已安装)"};
+};
+
 class TerminalSessionTest : public testing_support::LockAppTest {
   protected:
     void SetUp() override {
@@ -135,6 +200,24 @@ class TerminalSessionTest : public testing_support::LockAppTest {
             [code, cause](const platform::URLRequest&, platform::InProcessTransport::Responder responder) {
                 responder.fail(platform::url_error::make(code, cause));
             });
+    }
+    // A line of a tap table: what the screen opened (empty: nothing), the parts of the refusal (none: the
+    // line succeeds).
+    struct TapCase {
+        const char* line;
+        const char* opened;
+        std::vector<std::string> told;
+    };
+    void runTapCases(std::vector<std::string>& opened, const std::vector<TapCase>& cases) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.line);
+            opened.clear();
+            const auto outcome = session.run(c.line);
+            EXPECT_EQ(outcome.ok, c.told.empty()) << outcome.error;
+            for (const auto& part : c.told)
+                EXPECT_NE(outcome.error.find(part), std::string::npos) << outcome.error;
+            EXPECT_EQ(opened, *c.opened ? std::vector<std::string>{c.opened} : std::vector<std::string>{});
+        }
     }
     std::shared_ptr<RecordingDelegate> delegate;
     WindowPtr window;
@@ -164,11 +247,7 @@ TEST_F(TerminalSessionTest, ATapOfATextOnSeveralControlsIsRefusedNamingTheWaysTo
     window->setRootViewController(NavigationController::create(home));
     session.driver().settle();
     session.refuseAmbiguousTaps = true;
-    const struct {
-        const char* line;
-        const char* opened;  // empty: refused
-        std::vector<std::string> told;
-    } cases[] = {
+    runTapCases(home->opened, {
         {"tap 更多",
          "",
          {"\"更多\" shows on 2 controls; tap the one meant:",
@@ -182,16 +261,46 @@ TEST_F(TerminalSessionTest, ATapOfATextOnSeveralControlsIsRefusedNamingTheWaysTo
         {"tap messagesMore", "推送信息", {}},
         {"tap 更多 #3", "", {"only 2 controls show \"更多\": there is no #3"}},
         {"tap 更多 in 设备", "", {"nothing shows \"设备\" to tell \"更多\" by"}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.line);
-        home->opened.clear();
-        const auto outcome = session.run(c.line);
-        EXPECT_EQ(outcome.ok, *c.opened != 0) << outcome.error;
-        for (const auto& part : c.told)
-            EXPECT_NE(outcome.error.find(part), std::string::npos) << outcome.error;
-        EXPECT_EQ(home->opened, *c.opened ? std::vector<std::string>{c.opened} : std::vector<std::string>{});
-    }
+    });
+}
+
+// In a list a control was named by the text just before it (the newest record's, which changes with every
+// opening, or the row above), and a section whose title the list's foot cut off could not be named: each
+// is named by its own row, else its section's title, which finds it even out of view, or says the scroll.
+TEST_F(TerminalSessionTest, InAListATapIsToldApartByItsOwnRowOrItsSectionsTitle) {
+    auto home = ViewController::create<SectionsScreen>();
+    window->setRootViewController(NavigationController::create(home));
+    session.driver().settle();
+    session.refuseAmbiguousTaps = true;
+    runTapCases(home->opened, {
+        {"tap 更多", "",
+         {"\"更多\" shows on 2 controls; tap the one meant: "
+          "#1 in 开门记录 (tap 更多 in 开门记录, or tap 更多 #1); "
+          "#2 in 推送信息 (tap 更多 in 推送信息, or tap 更多 #2)"}},
+        {"tap 更多 in 推送信息", "推送信息", {}},
+        {"tap 更多 in 开门记录", "开门记录", {}},
+        {"tap 更多 in 其他", "",
+         {"\"其他\", to tell \"更多\" by, is scrolled out of view below: scroll down, or scroll 其他"}},
+        {"scroll 门未关", "", {}},
+        // The messages' header is now above the list's top, their last row and the third section in view.
+        {"tap 删除", "",
+         {"\"删除\" shows on 2 controls; tap the one meant: "
+          "#1 in 低电量 (tap 删除 in 低电量, or tap 删除 #1); "
+          "#2 in 门未关 (tap 删除 in 门未关, or tap 删除 #2)"}},
+        {"tap 删除 in 低电量", "删除 低电量", {}},
+        {"tap 删除 in 推送信息", "删除 低电量", {}},
+        {"tap 删除 in 其他", "删除 门未关", {}},
+    });
+
+    auto locks = ViewController::create<LocksInRangeScreen>();
+    window->setRootViewController(NavigationController::create(locks));
+    session.driver().settle();
+    const auto refused = session.run("tap 已安装");
+    EXPECT_EQ(refused.error,
+              "\"已安装\" shows on 2 controls; tap the one meant: "
+              "#1 (tap 10.1.2.3(已安装), or tap 已安装 #1); #2 (tap 10.1.2.6(已安装), or tap 已安装 #2)");
+    ASSERT_TRUE(session.run("tap 10.1.2.6(已安装)").ok);
+    EXPECT_EQ(locks->opened, std::vector<std::string>{"10.1.2.6(已安装)"});
 }
 
 TEST_F(TerminalSessionTest, TypingThatTheFieldRefusesFailsTheLineWithWhatItRefused) {

@@ -126,8 +126,9 @@ void ChangeNameViewController::saveAction(Control&) {
         [weak = weakAs<ChangeNameViewController>(), text](service::Answer answer) {
             auto self = weak.lock();
             if (!self || !answer.ok()) return;
-            self->showDialog("修改姓名成功", kDialogForever, [weak, text] {
-                SaveUserDataHelp::saveUserMessage(text, "nickName");
+            // Stored before the dialog tells it: killed under it, the phone still shows the service's.
+            SaveUserDataHelp::saveUserMessage(text, "nickName");
+            self->showDialog("修改姓名成功", kDialogForever, [weak] {
                 platform::NotificationCenter::defaultCenter().post(kChangeNameSucessNotification);
                 if (auto self = weak.lock()) self->leftBarAction(*self->saveButton);
             });

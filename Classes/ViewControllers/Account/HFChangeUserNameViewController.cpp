@@ -66,9 +66,11 @@ void HFChangeUserNameViewController::footerEnterAction(Control&) {
             if (!self || !answer.ok()) return;
             const bool nick = self->nickName();
             if (!nick) lock_list::lockRenamed(*lockId, text);
+            // Kept before it is told, as the service keeps it: a phone killed under the dialog keeps it too.
+            if (nick) SaveUserDataHelp::saveUserMessage(text, "nickName");
             self->showDialog("修改成功", kDialogForever, [weak, text, nick] {
                 if (auto self = weak.lock()) self->popIfOnTop();
-                SaveUserDataHelp::saveUserMessage(text, nick ? "nickName" : "remark_name");
+                if (!nick) SaveUserDataHelp::saveUserMessage(text, "remark_name");
                 platform::NotificationCenter::defaultCenter().post(
                     nick ? kHFChangeUserNickNameSuccessNotification
                          : kChangeLockerRemarkNameSuccessNotification);

@@ -206,5 +206,11 @@ void UnlockViewController::leftBarAction(Control&) {
 }
 
 void UnlockViewController::enterLockInfoButtonClicked(Control&) {
-    if (lockDataModel_) unlockVCModel_->enterLockDetailInforViewControllerWith(lockDataModel_);
+    // Made by name without a lock, it has no details to open (nor a lock to hand over): said as the
+    // unlock button says it, rather than nothing at all.
+    if (!lockDataModel_) {
+        showDialog("锁数据异常", kDialogForever);
+        return;
+    }
+    unlockVCModel_->enterLockDetailInforViewControllerWith(lockDataModel_);
 }

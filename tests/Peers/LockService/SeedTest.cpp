@@ -465,6 +465,21 @@ TEST_F(SeedRestartTest, ASeedFileStartingWithAByteOrderMarkIsTaken) {
     EXPECT_EQ(tablesOf(service).at("users").size(), 1u);
 }
 
+// The ASCII text (and a leading U+FEFF) in UTF-16 of either byte order.
+std::string seedInUtf16(const std::string& text, bool bigEndian) {
+    std::string out;
+    std::string_view rest = text;
+    if (rest.rfind("\uFEFF", 0) == 0) {
+        out += bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+        rest.remove_prefix(std::string_view("\uFEFF").size());
+    }
+    for (const char c : rest) {
+        out += bigEndian ? '\0' : c;
+        out += bigEndian ? c : '\0';
+    }
+    return out;
+}
+
 // Every mistake in the seed names its place and stops the program with status 2, before it listens.
 TEST(SeedMistakeTest, EachIsNamedWithItsPlaceAndStopsTheProgramWithStatusTwo) {
     testing_support::TempDir dir;
@@ -506,6 +521,30 @@ TEST(SeedMistakeTest, EachIsNamedWithItsPlaceAndStopsTheProgramWithStatusTwo) {
         {"a syntax error after a byte-order mark", "\xEF\xBB\xBF{\"users\": [}",
          "line 1, column 12: syntax error while parsing value"},
         {"an empty file", "", "line 1, column 1: "},
+        // nlohmann's parser keeps the later value of a key given twice: the earlier would go in silence.
+        {"a top-level key twice", R"({"fixed_sms_code": "111111", "fixed_sms_code": "222222"})",
+         "the document has the key \"fixed_sms_code\" twice: keep one of them"},
+        {"a user's key twice",
+         R"({"users": [{"user_id": "1", "account": "13900000001", "password": "a", "password": "b"}]})",
+         "users[0] has the key \"password\" twice: keep one of them"},
+        // The later list alone would leave the lock's owner unknown.
+        {"a list twice",
+         R"({"users": [{"user_id": "1", "account": "13900000001"}],
+             "locks": [{"lock_id": "5", "address": "10.2.0.1", "owner": "1"}],
+             "users": [{"user_id": "2", "account": "13900000002"}]})",
+         "the document has the key \"users\" twice: keep one of them"},
+        {"a key twice in a later entry of a nested list",
+         R"({"users": [{"user_id": "1", "account": "13900000001"}],
+             "locks": [{"lock_id": "5", "address": "10.2.0.1", "owner": "1",
+                        "cards": [{"card_num": "1"}, {"card_num": "2", "card_num": "3"}]}]})",
+         "locks[0].cards[1] has the key \"card_num\" twice: keep one of them"},
+        // Some editors save as UTF-16; the parser alone would show a raw byte or an early end.
+        {"UTF-16 with a byte-order mark", seedInUtf16("\uFEFF{\"users\": []}", false),
+         "it is saved as UTF-16 (little-endian): save the file as UTF-8"},
+        {"UTF-16 without a byte-order mark", seedInUtf16("{\"users\": []}", false),
+         "it is saved as UTF-16 (little-endian): save the file as UTF-8"},
+        {"big-endian UTF-16", seedInUtf16("\uFEFF{\"users\": []}", true),
+         "it is saved as UTF-16 (big-endian): save the file as UTF-8"},
         {"no file", std::nullopt, "it cannot be read: No such file or directory"},
     };
     int index = 0;

@@ -81,6 +81,65 @@ TEST_F(PickersTest, TheDatePickerKeepsItsLimits) {
     EXPECT_EQ(picker->text(), "2026-03-15");  // a new time keeps the day
 }
 
+// A date the wheels cannot show, or one written another way, was turned into another date in silence
+// (2030-02-30 into 2030-03-02, the day-first 02-01-2030 into the year 7): it is refused, naming the form
+// the wheels take, and the wheels stay.
+TEST_F(PickersTest, TheDatePickerRefusesADateThatDoesNotExistOrIsWrittenAnotherWay) {
+    auto picker = DatePicker::create();
+    root->view()->addSubview(picker);
+    const double start = platform::toSeconds(*platform::date::parse("2026-01-01 08:00", "yyyy-MM-dd HH:mm"));
+    using Mode = DatePicker::Mode;
+    const struct {
+        Mode mode;
+        const char* text;
+        std::string error;  // empty: taken
+    } cases[] = {
+        {Mode::Date, "2030-02-30",
+         "\"2030-02-30\" is no date: February 2030 has 28 days (choose yyyy-MM-dd, as 2030-01-02)"},
+        {Mode::Date, "2028-02-30",
+         "\"2028-02-30\" is no date: February 2028 has 29 days (choose yyyy-MM-dd, as 2030-01-02)"},
+        {Mode::Date, "2030-04-31",
+         "\"2030-04-31\" is no date: April 2030 has 30 days (choose yyyy-MM-dd, as 2030-01-02)"},
+        {Mode::Date, "2030-13-01",
+         "\"2030-13-01\" is no date: a month is 01 to 12 (choose yyyy-MM-dd, as 2030-01-02)"},
+        {Mode::Date, "2030-00-10",
+         "\"2030-00-10\" is no date: a month is 01 to 12 (choose yyyy-MM-dd, as 2030-01-02)"},
+        {Mode::Date, "2030-01-00",
+         "\"2030-01-00\" is no date: January 2030 has 31 days (choose yyyy-MM-dd, as 2030-01-02)"},
+        {Mode::Date, "02-01-2030",
+         "\"02-01-2030\" is not written yyyy-MM-dd: the date picker takes it so (choose 2030-01-02)"},
+        {Mode::Date, "2030-1-2",
+         "\"2030-1-2\" is not written yyyy-MM-dd: the date picker takes it so (choose 2030-01-02)"},
+        {Mode::Date, "2030-01-02 09:45",
+         "\"2030-01-02 09:45\" is not written yyyy-MM-dd: the date picker takes it so (choose 2030-01-02)"},
+        {Mode::Date, "2028-02-29", ""},
+        {Mode::Time, "24:00", "\"24:00\" is no time: an hour is 00 to 23 (choose HH:mm, as 09:45)"},
+        {Mode::Time, "09:60", "\"09:60\" is no time: a minute is 00 to 59 (choose HH:mm, as 09:45)"},
+        {Mode::Time, "9:45", "\"9:45\" is not written HH:mm: the date picker takes it so (choose 09:45)"},
+        {Mode::Time, "23:59", ""},
+        {Mode::DateAndTime, "2030-02-29 10:00",
+         "\"2030-02-29 10:00\" is no date: February 2030 has 28 days (choose yyyy-MM-dd HH:mm, as 2030-01-02 "
+         "09:45)"},
+        {Mode::DateAndTime, "2030-01-02",
+         "\"2030-01-02\" is not written yyyy-MM-dd HH:mm: the date picker takes it so (choose 2030-01-02 "
+         "09:45)"},
+        {Mode::DateAndTime, "2030-12-31 00:00", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        picker->mode = c.mode;
+        picker->setDate(start);
+        const bool taken = ui.choose(c.text);
+        EXPECT_EQ(taken, c.error.empty()) << ui.error();
+        if (c.error.empty()) {
+            EXPECT_EQ(picker->text(), c.text);
+        } else {
+            EXPECT_EQ(ui.error(), c.error);
+            EXPECT_EQ(picker->date(), start);
+        }
+    }
+}
+
 // The wheels show and take the phone's own time zone (TZ), the zone every button and request of the
 // screens uses: a picked 09:45 is 09:45 of the phone, in every zone.
 struct PickerZoneCase {

@@ -1,7 +1,7 @@
 // The nickname and lock-remark editors, newer and older, against the emulator: typing limits in
 // UTF-16 units, the fallbacks of the field's first text, blank refusals, and the value stored, the
-// notification posted and the screen closed only once "修改成功" is closed; the remark in the lock lists the
-// phone keeps.
+// notification posted and the screen closed only once "修改成功" is closed (a nickname stored before it
+// shows); the remark in the lock lists the phone keeps.
 #include <gtest/gtest.h>
 
 #include "Classes/Core/Screens/ScreenMakers.h"
@@ -200,7 +200,9 @@ TEST_F(NameEditTest, TheFieldsStartWithTheStoredValueOrItsFallbacks) {
     }
 }
 
-TEST_F(NameEditTest, ANicknameIsStoredOnlyOnceTheDialogCloses) {
+// The nickname is stored before "修改成功" tells it: a phone killed under the dialog kept the old one,
+// though the service held the new. The notification and the way back wait for the dialog.
+TEST_F(NameEditTest, ANicknameIsStoredBeforeItsDialogAndTheScreenClosesWithIt) {
     SaveUserDataHelp::removeUser("nickName");
     auto posted = countPosts(kHFChangeUserNickNameSuccessNotification);
     auto screen = push<HFChangeUserNameViewController>("HFChangeUserNameViewController", {{"changeName", 1}});
@@ -220,7 +222,7 @@ TEST_F(NameEditTest, ANicknameIsStoredOnlyOnceTheDialogCloses) {
     ASSERT_TRUE(ui.tap("footerEnterButton"));
     EXPECT_EQ(alertMessage(), "修改成功");
     runFor(600);
-    EXPECT_FALSE(SaveUserDataHelp::readUserText("nickName"));
+    EXPECT_EQ(SaveUserDataHelp::readUserText("nickName"), "名字");
     EXPECT_EQ(*posted, 0);
     EXPECT_EQ(top<HFChangeUserNameViewController>(), screen);
     ASSERT_TRUE(ui.pressAlert("确定"));
@@ -306,6 +308,7 @@ TEST_F(NameEditTest, TheOlderScreenSendsSpacesAndAFailureKeepsTheText) {
     ASSERT_TRUE(ui.type("nameTextField", "老王"));
     ASSERT_TRUE(ui.tap("保存"));
     EXPECT_EQ(alertMessage(), "修改姓名成功");
+    EXPECT_EQ(SaveUserDataHelp::readUserText("nickName"), "老王");
     EXPECT_EQ(*posted, 0);
     ASSERT_TRUE(ui.pressAlert("确定"));
     ui.settle();

@@ -139,11 +139,21 @@ TEST_F(OlderUnlockScreenTest, RefusalsBeforeTheOpeningKeepTheScreenOpen) {
     ui.settle();
     EXPECT_EQ(nav->topViewController(), screen);
 
-    // Without a lock.
+    // Without a lock, the details button too says why nothing opens (an installer's "移交门锁" did nothing).
     auto bare = openUnlock(nullptr);
     EXPECT_EQ(tapUnlock(), "锁数据异常");
     ASSERT_TRUE(ui.pressAlert("确定"));
     EXPECT_EQ(nav->topViewController(), bare);
+    for (const char* role : {"1", "2"}) {
+        SaveUserDataHelp::saveUserMessage(role, "installUser");
+        auto details = openUnlock(nullptr);
+        ASSERT_TRUE(ui.tap("enterLockInfoButton")) << ui.error();
+        ASSERT_TRUE(ui.waitUntil([&] { return !ui.alertText().empty(); }, 5)) << role;
+        EXPECT_EQ(dialog(), "锁数据异常") << role;
+        ASSERT_TRUE(ui.pressAlert("确定"));
+        ui.settle();
+        EXPECT_EQ(nav->topViewController(), details) << role;
+    }
 }
 
 TEST_F(OlderUnlockScreenTest, TheLoopTestRepeatsItsRoundsAndAsksBeforeLeaving) {

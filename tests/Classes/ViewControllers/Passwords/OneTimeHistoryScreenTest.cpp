@@ -1,11 +1,12 @@
 // The one-time password history through the driver, against the lock service emulator in process:
 // the first page at opening, paging by ten, the refresh, the reload after a send, the empty state,
-// the grey rows, and the loads that bring nothing.
+// the grey rows, the loads that bring nothing, and the tab bar it hides.
 
 #include <gtest/gtest.h>
 
 #include "Classes/Core/Screens/FontHelper.h"
 #include "Classes/Core/Screens/ScreenMakers.h"
+#include "Classes/Domain/LockTabMenu.h"
 #include "Classes/ViewControllers/Passwords/HFOneTimePWViewCtr.h"
 #include "Classes/ViewControllers/Passwords/HFSendOneTimePWCell.h"
 #include "Classes/ViewControllers/Passwords/HFSendOneTimePWViewCtr.h"
@@ -169,6 +170,39 @@ TEST_F(OneTimeHistoryScreenTest, ASentPasswordReloadsTheFirstPage) {
     platform::NotificationCenter::defaultCenter().post(kSendOnePWSuccessNotification);
     ui.settle();
     EXPECT_EQ(names(), (Texts{"新来的", "用户1", "用户2"}));
+}
+
+// Pushed from a lock's settings tab the history hides the tab bar, and so it stays once its send screen
+// has gone (back, or after a send): a bar shown again under it took a tap to another tab away from it.
+TEST_F(OneTimeHistoryScreenTest, BackFromItsSendScreenTheHistoryStillHidesTheTabBar) {
+    seedHistory(1);
+    auto settings = ViewController::create<HFBaseViewController>();
+    auto tabNav = HFBaseNavigationController::create(settings);
+    auto tabs = TabBarController::create();
+    tabs->setViewControllers({tabNav});
+    nav->push(tabs, false);
+    ui.settle();
+    ASSERT_FALSE(tabs->tabBar()->isHidden());
+    screen = std::dynamic_pointer_cast<HFOneTimePWViewCtr>(ScreenMakers::make("HFOneTimePWViewCtr"));
+    LockTabMenu::push(*settings, screen, false);
+    ui.settle();
+    ASSERT_EQ(tabNav->topViewController(), screen);
+    EXPECT_TRUE(tabs->tabBar()->isHidden());
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(ui.tap("addNewPWHeaderButton")) << ui.error();
+        ui.settle();
+        ASSERT_NE(tabNav->topViewController(), screen);
+        EXPECT_TRUE(tabs->tabBar()->isHidden());
+        ASSERT_TRUE(ui.goBack()) << ui.error();
+        ui.settle();
+        ASSERT_EQ(tabNav->topViewController(), screen);
+        EXPECT_TRUE(tabs->tabBar()->isHidden()) << ui.dump();
+    }
+    // Back on the settings tab the bar shows again.
+    tabNav->pop(false);
+    ui.settle();
+    EXPECT_FALSE(tabs->tabBar()->isHidden());
 }
 
 TEST_F(OneTimeHistoryScreenTest, WithoutRowsTheEmptyStateStandsBehindTheTable) {
