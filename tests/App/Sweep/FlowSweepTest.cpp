@@ -666,14 +666,21 @@ TEST_F(SweepTablesTest, TheWorldIsASeedTheServiceTakes) {
     EXPECT_NO_THROW(service.seed(seed));
 }
 
-// What a run leaves alone is compared whole, though only the tables whose rows differ are read field by
-// field: a field changed, a row gone or added in any table is told, unless the changes name it.
-TEST_F(SweepTablesTest, WhatIsLeftAloneIsComparedWholeButForWhatIsNamed) {
+// The service holding the sweep's world, seeded at a fixed moment.
+std::unique_ptr<lockservice::LockService> worldService() {
     constexpr std::int64_t kNowMillis = 1'800'000'000'000;
     auto seed = DemoEnvironment::seed(kNowMillis);
     amendWorld(seed, kNowMillis);
-    lockservice::LockService service;
-    service.seed(seed);
+    auto service = std::make_unique<lockservice::LockService>();
+    service->seed(seed);
+    return service;
+}
+
+// What a run leaves alone is compared whole, though only the tables whose rows differ are read field by
+// field: a field changed, a row gone or added in any table is told, unless the changes name it.
+TEST_F(SweepTablesTest, WhatIsLeftAloneIsComparedWholeButForWhatIsNamed) {
+    const auto held = worldService();
+    auto& service = *held;
     const Truth truth{.service = &service};
     const auto before = heldNow(truth, {});
     EXPECT_EQ(changedSince(before, truth, {}, {}), std::vector<std::string>{});
@@ -694,11 +701,8 @@ TEST_F(SweepTablesTest, WhatIsLeftAloneIsComparedWholeButForWhatIsNamed) {
 // Tables whose pages are alike are not read; a field changed in place, on the pages it was on, is told
 // all the same, and a row taken away and put back as it was is no change.
 TEST_F(SweepTablesTest, WhatIsChangedInPlaceIsToldAndWhatIsPutBackIsNot) {
-    constexpr std::int64_t kNowMillis = 1'800'000'000'000;
-    auto seed = DemoEnvironment::seed(kNowMillis);
-    amendWorld(seed, kNowMillis);
-    lockservice::LockService service;
-    service.seed(seed);
+    const auto held = worldService();
+    auto& service = *held;
     const Truth truth{.service = &service};
     const auto before = heldNow(truth, {});
     service.withDatabase([](SQLite::Database& db) {
