@@ -26,6 +26,7 @@
 
 #include "Platform/Foundation/Error.h"
 #include "Platform/Foundation/PhoneClock.h"
+#include "Platform/Foundation/Result.h"
 #include "Platform/UIKit/TableView.h"
 
 namespace paged_list {
@@ -40,7 +41,21 @@ struct Page {
     std::optional<std::int64_t> total;
     // The read failed (already told, or quiet): the rows are what the phone kept instead, if any.
     platform::ErrorPtr failure;
+
+    static Page failed(platform::ErrorPtr error) { return {{}, std::nullopt, std::move(error)}; }
+    // The page as the callers of a plain list read it: its rows, or its failure.
+    platform::Result<std::vector<Row>> result() && {
+        if (failure) return platform::Failure{std::move(failure)};
+        return std::move(rows);
+    }
 };
+
+// The id of the row at `path` of a one-section list of models that carry one (`Id`).
+template <class Rows>
+std::optional<std::string> idAt(const Rows& rows, platform::ui::IndexPath path) {
+    if (path.row < 0 || path.row >= static_cast<int>(rows.size())) return std::nullopt;
+    return rows[static_cast<std::size_t>(path.row)]->Id;
+}
 
 // What a page handed to the screen stands for.
 enum class Kind {
@@ -191,7 +206,7 @@ class Pager {
                       // The list stays as it was, and so does the session: the next load-more finds the
                       // total fallen again.
                       s->reloading = false;
-                      deliver(Kind::More, Page<Row>{{}, std::nullopt, page.failure});
+                      deliver(Kind::More, Page<Row>::failed(page.failure));
                       return;
                   }
                   if (page.total && again->total && *page.total < *again->total && again->tries < kTries) {

@@ -42,9 +42,7 @@ void HFGatewayListVCModel::getSpecifiedGatewayListForPage(std::int64_t page, std
 void HFGatewayListVCModel::requestGatewayListForParam(
     const json& params, std::function<void(platform::Result<GatewayList>)> finish) {
     requestGatewayPage(params, [finish](GatewayPage got) {
-        if (!finish) return;
-        if (got.failure) return finish(platform::Failure{got.failure});
-        finish(std::move(got.rows));
+        if (finish) finish(std::move(got).result());
     });
 }
 
@@ -55,14 +53,14 @@ void HFGatewayListVCModel::requestGatewayPage(const json& params, std::function<
         auto error = std::make_shared<NetWorkRemindResult>();
         error->code = NetWorkRemindResult::kRequestFailed;
         error->domain = kNetWorkRemindErrorDomain;
-        if (finish) finish({{}, std::nullopt, std::move(error)});
+        if (finish) finish(GatewayPage::failed(std::move(error)));
         return;
     }
     json sent = params;
     sent["access_token"] = *token;
     list_request::requestPage(*this, url, sent, [finish](platform::Result<json> page) {
         if (!finish) return;
-        if (!page) return finish({{}, std::nullopt, page.error()});
+        if (!page) return finish(GatewayPage::failed(page.error()));
         finish({list_request::modelsOf<HFUserGatewayListModel>((*page)["rows"]), paged_list::totalOf(*page),
                 nullptr});
     });

@@ -21,9 +21,9 @@ void HFGetMessageRecordsVCModel::hfReadMessageRecordsListFromServersForLockID(
     hfReadMessagesPage(lockId, start, end, currentPage, pageSize,
                        [finish = std::move(finish)](MessagePage page) {
                            if (!finish) return;
-                           if (page.failure) return finish(platform::Failure{page.failure});
-                           if (page.rows.empty()) return finish(platform::quietError("no messages"));
-                           finish(std::move(page.rows));
+                           if (!page.failure && page.rows.empty())
+                               return finish(platform::quietError("no messages"));
+                           finish(std::move(page).result());
                        });
 }
 
@@ -33,7 +33,7 @@ void HFGetMessageRecordsVCModel::hfReadMessagesPage(const std::string& lockId, s
                                                     std::function<void(MessagePage)> finish) {
     const auto token = SaveUserDataHelp::storedToken();
     if (!token) {
-        if (finish) finish({{}, std::nullopt, record_page::noSessionError()});
+        if (finish) finish(MessagePage::failed(record_page::noSessionError()));
         return;
     }
     const auto url = serviceURL(kMessageListURL);
@@ -44,10 +44,10 @@ void HFGetMessageRecordsVCModel::hfReadMessagesPage(const std::string& lockId, s
                           weak_from_this(), url,
                           [finish = std::move(finish)](platform::Result<json> data) {
                               if (!finish) return;
-                              if (!data) return finish({{}, std::nullopt, data.error()});
+                              if (!data) return finish(MessagePage::failed(data.error()));
                               // Nothing was judged: the model went, or the request was not answered.
                               if (!data->is_object())
-                                  return finish({{}, std::nullopt, platform::quietError("no messages")});
+                                  return finish(MessagePage::failed(platform::quietError("no messages")));
                               finish({hfParseDataToModel((*data)["rows"]).value_or(Messages{}),
                                       paged_list::totalOf(*data), nullptr});
                           },

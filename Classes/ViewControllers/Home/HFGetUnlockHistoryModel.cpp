@@ -11,9 +11,7 @@ void HFGetUnlockHistoryModel::hfReadOpenListFromServersForLockID(const std::stri
                                                                  std::int32_t pageSize, Finish finish) {
     hfReadOpenListPage(lockId, start, end, currentPage, pageSize,
                        [finish = std::move(finish)](RecordPage page) {
-                           if (!finish) return;
-                           if (page.failure) return finish(platform::Failure{page.failure});
-                           finish(std::move(page.rows));
+                           if (finish) finish(std::move(page).result());
                        });
 }
 
@@ -27,9 +25,9 @@ void HFGetUnlockHistoryModel::hfReadOpenListPage(const std::string& lockId, std:
             weakAs<HFGetUnlockHistoryModel>(), serviceURL(kOpenListURL),
             [finish = std::move(finish)](platform::Result<json> data) {
                 if (!finish) return;
-                if (!data) return finish({{}, std::nullopt, data.error()});
+                if (!data) return finish(RecordPage::failed(data.error()));
                 // Nothing was judged: the model went, or the request was not answered.
-                if (!data->is_object()) return finish({{}, std::nullopt, platform::quietError("no records")});
+                if (!data->is_object()) return finish(RecordPage::failed(platform::quietError("no records")));
                 finish({hfParseDataToModel(*data), paged_list::totalOf(*data), nullptr});
             },
             pageData));

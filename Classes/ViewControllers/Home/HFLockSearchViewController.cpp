@@ -112,10 +112,7 @@ void HFLockSearchViewController::showLocks(const std::string& keyword, paged_lis
     if (kind == paged_list::Kind::Reload) {
         paged_list::keepingTopRow(
             *tableView,
-            [this](IndexPath path) -> std::optional<std::string> {
-                if (path.row >= static_cast<int>(searchResultDataArray_.size())) return std::nullopt;
-                return searchResultDataArray_[static_cast<std::size_t>(path.row)]->Id;
-            },
+            [this](IndexPath path) { return paged_list::idAt(searchResultDataArray_, path); },
             [&] {
                 searchResultDataArray_ = std::move(page.rows);
                 tableView->reloadData();

@@ -350,11 +350,7 @@ void HFLockerListViewCtr::showGateways(paged_list::Kind kind, HFGatewayListVCMod
     } else if (kind == paged_list::Kind::Reload) {
         paged_list::keepingTopRow(
             *tableView,
-            [this](IndexPath path) -> std::optional<std::string> {
-                const auto& shown = shownGateways();
-                if (path.row >= static_cast<int>(shown.size())) return std::nullopt;
-                return shown[static_cast<std::size_t>(path.row)]->Id;
-            },
+            [this](IndexPath path) { return paged_list::idAt(shownGateways(), path); },
             [&] {
                 replace();
                 tableView->reloadData();

@@ -70,7 +70,7 @@ void HFLockersListVCModel::getLockersPage(std::int64_t page, std::int64_t pageSi
     const bool search = keyword && !keyword->empty();
     // Without a session there is nothing to ask for, and the cache belongs to a signed-in user.
     if (!params) {
-        if (finish) finish({{}, std::nullopt, platform::quietError("no session")});
+        if (finish) finish(LockerPage::failed(platform::quietError("no session")));
         return;
     }
     if (search) (*params)["keyword"] = *keyword;

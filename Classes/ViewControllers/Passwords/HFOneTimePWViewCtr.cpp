@@ -102,7 +102,7 @@ paged_list::Pager<HFOneTimePWViewCtr::Row>::Fetch HFOneTimePWViewCtr::fetchPages
         const auto userId = SaveUserDataHelp::readUserText("userId");
         const auto token = SaveUserDataHelp::storedToken();
         const auto lockId = SaveUserDataHelp::readUserText("lock_id");
-        if (!userId || !token || !lockId) return done({{}, std::nullopt, platform::quietError("no lock")});
+        if (!userId || !token || !lockId) return done(paged_list::Page<Row>::failed(platform::quietError("no lock")));
         self->vcModel()->requestOneTimePWPageWith(*token, *lockId, std::to_string(page), std::to_string(size),
                                                   std::move(done));
     };
@@ -112,10 +112,7 @@ void HFOneTimePWViewCtr::showPage(paged_list::Kind kind, paged_list::Page<Row> p
     if (kind == paged_list::Kind::Reload && tableView) {
         paged_list::keepingTopRow(
             *tableView,
-            [this](IndexPath path) -> std::optional<std::string> {
-                if (path.row >= static_cast<int>(dataArray.size())) return std::nullopt;
-                return dataArray[static_cast<std::size_t>(path.row)]->Id;
-            },
+            [this](IndexPath path) { return paged_list::idAt(dataArray, path); },
             [&] {
                 dataArray = std::move(page.rows);
                 answered_ = true;

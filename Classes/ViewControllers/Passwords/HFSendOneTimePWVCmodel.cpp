@@ -33,9 +33,7 @@ void HFSendOneTimePWVCmodel::requestForOneTimePWListWith(const std::string& toke
                                                          const std::string& currentPage,
                                                          const std::string& pageSize, ListFinish finish) {
     requestOneTimePWPageWith(token, lockerId, currentPage, pageSize, [finish](HistoryPage page) {
-        if (!finish) return;
-        if (page.failure) return finish(platform::Failure{page.failure});
-        finish(std::move(page.rows));
+        if (finish) finish(std::move(page).result());
     });
 }
 
@@ -63,7 +61,7 @@ void HFSendOneTimePWVCmodel::requestOneTimePWPageWith(const std::string& token, 
             if (finish) finish({paraseDataFor(*rows), paged_list::totalOf(data), nullptr});
             return;
         }
-        if (finish) finish({{}, std::nullopt, service::refusal(rows)});
+        if (finish) finish(HistoryPage::failed(service::refusal(rows)));
         showFailure(rows, weakScreen.lock());
     });
 }
