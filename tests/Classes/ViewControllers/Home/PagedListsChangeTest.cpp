@@ -108,6 +108,14 @@ class PagedListsChangeTest : public testing_support::ServiceScreenTest,
                 std::to_string(at + 120 * kMinute) + ")");
         });
     }
+    // The list's first `n` rows deleted on the service.
+    void loseFirst(const PagedList& list, int n) {
+        sql([&](SQLite::Database& db) {
+            SQLite::Statement drop(db, list.deleteFirst);
+            drop.bind(1, n);
+            drop.exec();
+        });
+    }
     Keys serviceKeys(const char* query) {
         Keys keys;
         sql([&](SQLite::Database& db) {
@@ -337,12 +345,7 @@ TEST_P(PagedListsChangeTest, ScrolledToItsEndTheListShowsEachRowOnceAndLosesNone
     ui.settle();
     const auto inView = rowsInView(list);
 
-    if (change != Change::Gain)
-        sql([&](SQLite::Database& db) {
-            SQLite::Statement drop(db, list.deleteFirst);
-            drop.bind(1, 3);
-            drop.exec();
-        });
+    if (change != Change::Gain) loseFirst(list, 3);
     if (change != Change::Lose) list.gain(*this, 3);
     const auto after = serviceKeys(list.serviceKeys);
     ASSERT_NE(before, after);
@@ -395,11 +398,7 @@ TEST_F(PagedListsChangeTest, AFailedReadingAgainKeepsTheListUntilTheNextLoadMore
     const auto& list = kLists[0];
     ASSERT_TRUE(list.open(*this));
     const auto firstPage = list.shown(*this);
-    sql([&](SQLite::Database& db) {
-        SQLite::Statement drop(db, list.deleteFirst);
-        drop.bind(1, 3);
-        drop.exec();
-    });
+    loseFirst(list, 3);
     hold(list.path);
     table->refreshControl(RefreshControl::Edge::Bottom)->beginRefreshing();
     ui.settle();
