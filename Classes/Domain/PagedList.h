@@ -64,6 +64,15 @@ enum class Kind {
     Reload,  // the session's pages read again: they replace the list whole
 };
 
+// Hands a pager's pages to the screen's `show` while the screen lives.
+template <class Screen, class Row>
+std::function<void(Kind, Page<Row>)> shownBy(std::weak_ptr<Screen> screen,
+                                             void (Screen::*show)(Kind, Page<Row>)) {
+    return [screen = std::move(screen), show](Kind kind, Page<Row> page) {
+        if (auto shown = screen.lock()) ((*shown).*show)(kind, std::move(page));
+    };
+}
+
 // Replaces what the table shows through `replace` (which reloads it), keeping the first row in view
 // that is still listed at the same place on the screen; `keyAt` names a row (none for a row without
 // an id).

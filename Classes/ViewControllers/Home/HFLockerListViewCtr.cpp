@@ -256,18 +256,14 @@ void HFLockerListViewCtr::refreshData() {
     largeAddLockerLabel->setText("添加门锁");
     auto weak = weakAs<HFLockerListViewCtr>();
     locksPager_.refresh(HFLockersListVCModel::pagesFor(shared_from_this()),
-                        [weak](paged_list::Kind kind, HFLockersListVCModel::LockerPage page) {
-                            if (auto self = weak.lock()) self->showLocks(kind, std::move(page));
-                        });
+                        paged_list::shownBy(weak, &HFLockerListViewCtr::showLocks));
 }
 
 void HFLockerListViewCtr::loadMoreData() {
     auto weak = weakAs<HFLockerListViewCtr>();
     // No screen: nothing tracked, no dialog.
     locksPager_.loadMore(HFLockersListVCModel::pagesFor({}),
-                         [weak](paged_list::Kind kind, HFLockersListVCModel::LockerPage page) {
-                             if (auto self = weak.lock()) self->showLocks(kind, std::move(page));
-                         });
+                         paged_list::shownBy(weak, &HFLockerListViewCtr::showLocks));
 }
 
 void HFLockerListViewCtr::showLocks(paged_list::Kind kind, HFLockersListVCModel::LockerPage page) {
@@ -324,17 +320,13 @@ void HFLockerListViewCtr::refreshGatewayData() {
     largeAddLockerLabel->setText("添加网关");
     auto weak = weakAs<HFLockerListViewCtr>();
     gatewayPager_.refresh(HFGatewayListVCModel::pagesFor(shared_from_this()),
-                          [weak](paged_list::Kind kind, HFGatewayListVCModel::GatewayPage page) {
-                              if (auto self = weak.lock()) self->showGateways(kind, std::move(page));
-                          });
+                          paged_list::shownBy(weak, &HFLockerListViewCtr::showGateways));
 }
 
 void HFLockerListViewCtr::loadMoreGatewayData() {
     auto weak = weakAs<HFLockerListViewCtr>();
     gatewayPager_.loadMore(HFGatewayListVCModel::pagesFor({}),
-                           [weak](paged_list::Kind kind, HFGatewayListVCModel::GatewayPage page) {
-                               if (auto self = weak.lock()) self->showGateways(kind, std::move(page));
-                           });
+                           paged_list::shownBy(weak, &HFLockerListViewCtr::showGateways));
 }
 
 void HFLockerListViewCtr::showGateways(paged_list::Kind kind, HFGatewayListVCModel::GatewayPage page) {
@@ -349,8 +341,7 @@ void HFLockerListViewCtr::showGateways(paged_list::Kind kind, HFGatewayListVCMod
         tableView->reloadData();
     } else if (kind == paged_list::Kind::Reload) {
         paged_list::keepingTopRow(
-            *tableView,
-            [this](IndexPath path) { return paged_list::idAt(shownGateways(), path); },
+            *tableView, [this](IndexPath path) { return paged_list::idAt(shownGateways(), path); },
             [&] {
                 replace();
                 tableView->reloadData();

@@ -266,16 +266,12 @@ double HFRecordListViewCtr::getStartDataForEndDate(std::optional<double> when) c
 
 void HFRecordListViewCtr::refreshList() {
     auto weak = weakAs<HFRecordListViewCtr>();
-    pager_.refresh(fetchPages(), [weak](paged_list::Kind kind, paged_list::Page<RecordPtr> page) {
-        if (auto self = weak.lock()) self->showPage(kind, std::move(page));
-    });
+    pager_.refresh(fetchPages(), paged_list::shownBy(weak, &HFRecordListViewCtr::showPage));
 }
 
 void HFRecordListViewCtr::loadMoreList() {
     auto weak = weakAs<HFRecordListViewCtr>();
-    pager_.loadMore(fetchPages(), [weak](paged_list::Kind kind, paged_list::Page<RecordPtr> page) {
-        if (auto self = weak.lock()) self->showPage(kind, std::move(page));
-    });
+    pager_.loadMore(fetchPages(), paged_list::shownBy(weak, &HFRecordListViewCtr::showPage));
 }
 
 paged_list::Pager<HFRecordListViewCtr::RecordPtr>::Fetch HFRecordListViewCtr::fetchPages() {
@@ -313,9 +309,7 @@ void HFRecordListViewCtr::showPage(paged_list::Kind kind, paged_list::Page<Recor
         return endRefreshing();
     }
     const bool refreshing = kind == paged_list::Kind::First;
-    platform::Result<Records> records = page.failure
-                                            ? platform::Result<Records>(platform::Failure{page.failure})
-                                            : platform::Result<Records>(page.rows);
+    const auto records = std::move(page).result();
     if (refreshing && records && !records->empty()) forgetRecords();
     getClassifiedModel(records);
     // The days before the first one this page changed stay as the table laid them out.

@@ -121,17 +121,13 @@ void HFSetFirstUsedLockerViewCtr::refreshData() {
     lastFirstUsedLockMap_.clear();
     auto weak = weakAs<HFSetFirstUsedLockerViewCtr>();
     pager_.refresh(HFLockersListVCModel::pagesFor(shared_from_this()),
-                   [weak](paged_list::Kind kind, HFLockersListVCModel::LockerPage page) {
-                       if (auto self = weak.lock()) self->showLocks(kind, std::move(page));
-                   });
+                   paged_list::shownBy(weak, &HFSetFirstUsedLockerViewCtr::showLocks));
 }
 
 void HFSetFirstUsedLockerViewCtr::loadMoreData() {
     auto weak = weakAs<HFSetFirstUsedLockerViewCtr>();
     pager_.loadMore(HFLockersListVCModel::pagesFor(shared_from_this()),
-                    [weak](paged_list::Kind kind, HFLockersListVCModel::LockerPage page) {
-                        if (auto self = weak.lock()) self->showLocks(kind, std::move(page));
-                    });
+                    paged_list::shownBy(weak, &HFSetFirstUsedLockerViewCtr::showLocks));
 }
 
 void HFSetFirstUsedLockerViewCtr::showLocks(paged_list::Kind kind, HFLockersListVCModel::LockerPage page) {

@@ -81,17 +81,13 @@ void HFOneTimePWViewCtr::setUpRefresh() {
 
 void HFOneTimePWViewCtr::refreshData() {
     auto weak = weakAs<HFOneTimePWViewCtr>();
-    pager_.refresh(fetchPages(), [weak](paged_list::Kind kind, paged_list::Page<Row> page) {
-        if (auto self = weak.lock()) self->showPage(kind, std::move(page));
-    });
+    pager_.refresh(fetchPages(), paged_list::shownBy(weak, &HFOneTimePWViewCtr::showPage));
 }
 
 void HFOneTimePWViewCtr::loadMoreData() {
     if (pager_.atEnd()) return endRefreshing();
     auto weak = weakAs<HFOneTimePWViewCtr>();
-    pager_.loadMore(fetchPages(), [weak](paged_list::Kind kind, paged_list::Page<Row> page) {
-        if (auto self = weak.lock()) self->showPage(kind, std::move(page));
-    });
+    pager_.loadMore(fetchPages(), paged_list::shownBy(weak, &HFOneTimePWViewCtr::showPage));
 }
 
 paged_list::Pager<HFOneTimePWViewCtr::Row>::Fetch HFOneTimePWViewCtr::fetchPages() {
@@ -102,7 +98,8 @@ paged_list::Pager<HFOneTimePWViewCtr::Row>::Fetch HFOneTimePWViewCtr::fetchPages
         const auto userId = SaveUserDataHelp::readUserText("userId");
         const auto token = SaveUserDataHelp::storedToken();
         const auto lockId = SaveUserDataHelp::readUserText("lock_id");
-        if (!userId || !token || !lockId) return done(paged_list::Page<Row>::failed(platform::quietError("no lock")));
+        if (!userId || !token || !lockId)
+            return done(paged_list::Page<Row>::failed(platform::quietError("no lock")));
         self->vcModel()->requestOneTimePWPageWith(*token, *lockId, std::to_string(page), std::to_string(size),
                                                   std::move(done));
     };
@@ -111,8 +108,7 @@ paged_list::Pager<HFOneTimePWViewCtr::Row>::Fetch HFOneTimePWViewCtr::fetchPages
 void HFOneTimePWViewCtr::showPage(paged_list::Kind kind, paged_list::Page<Row> page) {
     if (kind == paged_list::Kind::Reload && tableView) {
         paged_list::keepingTopRow(
-            *tableView,
-            [this](IndexPath path) { return paged_list::idAt(dataArray, path); },
+            *tableView, [this](IndexPath path) { return paged_list::idAt(dataArray, path); },
             [&] {
                 dataArray = std::move(page.rows);
                 answered_ = true;
