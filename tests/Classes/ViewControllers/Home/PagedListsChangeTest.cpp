@@ -135,6 +135,11 @@ class PagedListsChangeTest : public testing_support::ServiceScreenTest,
         settle();
         return table;
     }
+    // The screen its maker makes, pushed.
+    template <class Screen>
+    TableViewPtr open(const char* name) {
+        return push(std::static_pointer_cast<Screen>(ScreenMakers::make(name)));
+    }
     // Until no list control spins, the dialogs an empty page shows closed.
     void settle() {
         for (int i = 0; i < 20; ++i) {
@@ -249,10 +254,7 @@ const PagedList kLists[] = {
      "DELETE FROM push_messages WHERE id IN (SELECT id FROM push_messages ORDER BY created_time DESC LIMIT "
      "?)"},
     {"one-time password history", "pwd/once_his_list.do",
-     [](PagedListsChangeTest& t) {
-         return t.push(
-             std::static_pointer_cast<HFOneTimePWViewCtr>(ScreenMakers::make("HFOneTimePWViewCtr")));
-     },
+     [](PagedListsChangeTest& t) { return t.open<HFOneTimePWViewCtr>("HFOneTimePWViewCtr"); },
      [](PagedListsChangeTest& t) {
          Keys keys;
          for (const auto& row : std::static_pointer_cast<HFOneTimePWViewCtr>(t.screen)->dataArray)
@@ -263,10 +265,7 @@ const PagedList kLists[] = {
      "DELETE FROM one_time_password_history WHERE id IN (SELECT id FROM one_time_password_history"
      " ORDER BY op_time DESC LIMIT ?)"},
     {"device list", "lock/list.do",
-     [](PagedListsChangeTest& t) {
-         return t.push(
-             std::static_pointer_cast<::HFLockerListViewCtr>(ScreenMakers::make("HFLockerListViewCtr")));
-     },
+     [](PagedListsChangeTest& t) { return t.open<::HFLockerListViewCtr>("HFLockerListViewCtr"); },
      [](PagedListsChangeTest& t) {
          return lockKeys(std::static_pointer_cast<::HFLockerListViewCtr>(t.screen)->lockGroups());
      },
@@ -274,9 +273,7 @@ const PagedList kLists[] = {
      "DELETE FROM locks WHERE lock_id IN (SELECT lock_id FROM locks ORDER BY lock_id LIMIT ?)"},
     {"gateway list", "node/list.do",
      [](PagedListsChangeTest& t) {
-         auto list =
-             std::static_pointer_cast<::HFLockerListViewCtr>(ScreenMakers::make("HFLockerListViewCtr"));
-         auto table = t.push(list);
+         auto table = t.open<::HFLockerListViewCtr>("HFLockerListViewCtr");
          EXPECT_TRUE(t.ui.tap("网关列表")) << t.ui.error();
          t.settle();
          return table;
@@ -295,8 +292,7 @@ const PagedList kLists[] = {
      "DELETE FROM gateways WHERE node_id IN (SELECT node_id FROM gateways ORDER BY node_id LIMIT ?)"},
     {"first-used lock choice", "lock/list.do",
      [](PagedListsChangeTest& t) {
-         return t.push(std::static_pointer_cast<HFSetFirstUsedLockerViewCtr>(
-             ScreenMakers::make("HFSetFirstUsedLockerViewCtr")));
+         return t.open<HFSetFirstUsedLockerViewCtr>("HFSetFirstUsedLockerViewCtr");
      },
      [](PagedListsChangeTest& t) {
          return lockKeys(std::static_pointer_cast<HFSetFirstUsedLockerViewCtr>(t.screen)->lockGroups());
@@ -305,9 +301,7 @@ const PagedList kLists[] = {
      "DELETE FROM locks WHERE lock_id IN (SELECT lock_id FROM locks ORDER BY lock_id LIMIT ?)"},
     {"lock search", "lock/list.do",
      [](PagedListsChangeTest& t) {
-         auto search = std::static_pointer_cast<HFLockSearchViewController>(
-             ScreenMakers::make("HFLockSearchViewController"));
-         auto table = t.push(search);
+         auto table = t.open<HFLockSearchViewController>("HFLockSearchViewController");
          EXPECT_TRUE(t.ui.type("searchBarTf", "10.0.0.")) << t.ui.error();
          t.ui.wait(0.5);
          t.settle();
