@@ -523,6 +523,22 @@ Json LockService::issueSession(std::int64_t userId, const std::string& phoneSn) 
     return data;
 }
 
+std::optional<Form> LockService::otherPhone(const std::string& account, const std::string& phoneSn) {
+    std::optional<std::int64_t> userId;
+    {
+        std::lock_guard lock(mutex_);
+        SQLite::Statement query(*db_, "SELECT user_id FROM users WHERE account = ? OR mobile = ?");
+        query.bind(1, account);
+        query.bind(2, account);
+        if (query.executeStep()) userId = query.getColumn(0).getInt64();
+    }
+    if (!userId) return std::nullopt;
+    const auto session = issueSession(*userId, phoneSn);
+    return Form{{"access_token", text(session["access_token"])},
+                {"user_id", std::to_string(*userId)},
+                {"phone_sn", phoneSn}};
+}
+
 void LockService::addAccountRoutes() {
     // Both sign-ins check the password against its salted hash; a refusal is "U02031".
     auto signIn = [this](const std::string& account, const Form& form) {

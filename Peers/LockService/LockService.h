@@ -201,6 +201,11 @@ class LockService {
     // answers kInternalError.
     Json call(const std::string& path, const Form& form, const FileParts& files = {});
 
+    // Another phone signed in to the account (its name or number), as two phones of one user are: the
+    // fields each of its requests carries ("access_token", "user_id", "phone_sn"), to add to a form
+    // for `call`. None for an account the service does not hold.
+    std::optional<Form> otherPhone(const std::string& account, const std::string& phoneSn = "other-phone");
+
     // A GET route answers the query's fields with bytes; any other GET gets HTTP 404 and no body.
     using GetHandler = std::function<RawReply(const Form& query)>;
     void getRoute(const std::string& path, GetHandler handler);

@@ -99,6 +99,27 @@ TEST_F(LockServiceRulesTest, SessionCodes) {
               "CM0001");
 }
 
+TEST_F(LockServiceRulesTest, AnotherPhoneOfTheAccountServesBesideTheFirstAndNoUnknownAccountGetsOne) {
+    const std::string first = signIn()["data"]["access_token"];
+    for (const char* account : {"13800000000", "unknown"}) {
+        const auto other = service.otherPhone(account);
+        if (std::string(account) == "unknown") {
+            EXPECT_FALSE(other);
+            continue;
+        }
+        ASSERT_TRUE(other);
+        EXPECT_EQ(other->at("user_id"), "7");
+        EXPECT_EQ(service.call("common/user/view.do", *other)["data"]["name"], "小王");
+        EXPECT_EQ(service.call("blm/token/checktoken", *other).at("rlt_code"), "KX0000");
+        // The first phone's session stands, and neither token serves the other phone.
+        EXPECT_EQ(service.call("common/user/view.do", {{"access_token", first}, {"phone_sn", "SN"}})["rlt_code"],
+                  "KX0000");
+        EXPECT_EQ(service.call("common/user/view.do", {{"access_token", first}, {"phone_sn", other->at("phone_sn")}})
+                      .at("rlt_code"),
+                  "CM0003");
+    }
+}
+
 TEST_F(LockServiceRulesTest, APasswordChangeNeedsTheOldPasswordAndAValidLengthAndEndsEverySession) {
     const std::string current = "门锁 pass&word=1+1";
     const std::string token = signIn()["data"]["access_token"];
