@@ -537,8 +537,9 @@ Snapshot heldNow(const Truth& truth, const std::vector<std::string>& devices) {
     return held;
 }
 
-std::vector<std::string> changedSince(const Snapshot& before, const Truth& truth, const std::vector<std::string>& devices,
-                                      const std::vector<std::string>& changes) {
+std::vector<FieldChange> fieldsChangedSince(const Snapshot& before, const Truth& truth,
+                                            const std::vector<std::string>& devices,
+                                            const std::vector<std::string>& changes) {
     auto& db = *before.records;
     // The records now beside those before, in one database: a table whose rows are the same in both is
     // left unread, and only the others are walked field by field.
@@ -560,15 +561,29 @@ std::vector<std::string> changedSince(const Snapshot& before, const Truth& truth
     }
     db.exec(std::string("DETACH ") + kNow);
     auto changed = changedBeyond(was, is, changes);
-    for (auto& line : changedBeyond(before.devices, devicesHeld(truth, devices), changes)) changed.push_back(std::move(line));
+    for (auto& field : changedBeyond(before.devices, devicesHeld(truth, devices), changes)) changed.push_back(std::move(field));
     return changed;
 }
 
-std::vector<std::string> changedBeyond(const Whole& before, const Whole& after, const std::vector<std::string>& changes) {
-    std::vector<std::string> changed;
+std::vector<std::string> changedSince(const Snapshot& before, const Truth& truth, const std::vector<std::string>& devices,
+                                      const std::vector<std::string>& changes) {
+    std::vector<std::string> told;
+    for (const auto& field : fieldsChangedSince(before, truth, devices, changes)) told.push_back(field.told());
+    return told;
+}
+
+std::string FieldChange::told() const {
+    const auto valueOf = [](const std::optional<std::string>& value) {
+        return value ? "\"" + *value + "\"" : std::string("(none)");
+    };
+    return key + ": " + valueOf(before) + " → " + valueOf(after);
+}
+
+std::vector<FieldChange> changedBeyond(const Whole& before, const Whole& after, const std::vector<std::string>& changes) {
+    std::vector<FieldChange> changed;
     const auto valueIn = [](const Whole& whole, const std::string& key) {
         const auto it = whole.find(key);
-        return it == whole.end() ? std::string("(none)") : "\"" + it->second + "\"";
+        return it == whole.end() ? std::nullopt : std::optional<std::string>(it->second);
     };
     auto b = before.begin();
     auto a = after.begin();
@@ -578,7 +593,7 @@ std::vector<std::string> changedBeyond(const Whole& before, const Whole& after, 
         const bool takeA = b == before.end() || (a != after.end() && a->first <= b->first);
         const auto& key = takeB ? b->first : a->first;
         const bool same = takeA && takeB && a->second == b->second;
-        if (!same && !namedBy(changes, key)) changed.push_back(key + ": " + valueIn(before, key) + " → " + valueIn(after, key));
+        if (!same && !namedBy(changes, key)) changed.push_back({key, valueIn(before, key), valueIn(after, key)});
         if (takeB) ++b;
         if (takeA) ++a;
     }

@@ -57,13 +57,23 @@ struct Snapshot {
     Whole devices;
 };
 Snapshot heldNow(const Truth& truth, const std::vector<std::string>& devices);
-// Each field held otherwise now than in `before` that none of `changes` names, as "KEY: BEFORE → AFTER".
-// A name is a field's key without its row and device: "TABLE", "TABLE.COLUMN", "TABLE.COLUMN.FIELD",
-// "device", "device WHAT".
+// A field held otherwise: its key, and its value before and after (none where it was not held).
+struct FieldChange {
+    std::string key;
+    std::optional<std::string> before, after;
+    // "KEY: BEFORE → AFTER", each value quoted, or "(none)".
+    std::string told() const;
+};
+// Each field held otherwise now than in `before` that none of `changes` names. A name is a field's key
+// without its row and device: "TABLE", "TABLE.COLUMN", "TABLE.COLUMN.FIELD", "device", "device WHAT".
+std::vector<FieldChange> fieldsChangedSince(const Snapshot& before, const Truth& truth,
+                                            const std::vector<std::string>& devices,
+                                            const std::vector<std::string>& changes);
+// The same, each as it is told.
 std::vector<std::string> changedSince(const Snapshot& before, const Truth& truth, const std::vector<std::string>& devices,
                                       const std::vector<std::string>& changes);
 // The same for two wholes already read.
-std::vector<std::string> changedBeyond(const Whole& before, const Whole& after, const std::vector<std::string>& changes);
+std::vector<FieldChange> changedBeyond(const Whole& before, const Whole& after, const std::vector<std::string>& changes);
 
 // Facets of what a flow changes.
 // The rows of the query, sorted and joined, with every `?` the lock's address.
