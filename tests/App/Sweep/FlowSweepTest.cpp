@@ -29,6 +29,7 @@
 #include "tests/App/Sweep/Sweep.h"
 #include "tests/App/Sweep/SweepEdges.h"
 #include "tests/App/Sweep/SweepJudge.h"
+#include "tests/App/Sweep/SweepOtherPhone.h"
 #include "tests/App/Sweep/SweepSecrets.h"
 #include "tests/App/Sweep/SweepTruth.h"
 #include "tests/support/LockAppTest.h"
@@ -360,6 +361,23 @@ TEST_P(FlowSweepTest, OpensOnTheLockAsTheServiceHoldsItNow) {
         ADD_FAILURE() << "the lock's screen shows what the device list read before the service learned more:\n"
                       << shown << "where, read after, it shows:\n" << readSo;
 }
+
+// A second phone on the account changes, between two lines of the flow, what its screens show or
+// will send, or takes away what it acts on (kOtherPhone): the flow then shows what the service holds
+// once it has read again, sends nothing back that the other phone changed, and fails, told, on what is
+// gone. One run a row, from a fresh world; not crossed with the faults.
+class OtherPhoneTest : public FlowSweepTest {};
+
+TEST_P(OtherPhoneTest, ShowsAndSendsWhatTheServiceHoldsAfterAnotherPhoneChangedIt) {
+    const auto& change = *otherPhoneChangeOf(flow().name);
+    for (const auto& b : withOtherPhone(change))
+        ADD_FAILURE() << "the other phone " << change.does << ": " << b.kind << (b.detail.empty() ? "" : ": " + b.detail);
+}
+
+INSTANTIATE_TEST_SUITE_P(Flows, OtherPhoneTest, ::testing::ValuesIn(otherPhoneFlows()),
+                         [](const ::testing::TestParamInfo<Flow>& info) {
+                             return "phone" + std::to_string(info.index);
+                         });
 
 // A quick double tap on each button of a flow does one tap's work, and so does a tap again while its
 // work is out. Against a clean run of the flow: every tap of its act made twice at once (`tap X x2`),
@@ -843,6 +861,26 @@ TEST_F(SweepTablesTest, EveryVariantNamesASweptFlowAndANameOfItsOwn) {
     EXPECT_EQ(variantFlows().size(), kVariants.size()) << "a variant names no flow of kFlows";
     std::set<std::string> names;
     for (const auto& flow : variantFlows()) EXPECT_TRUE(names.insert(flow.name).second) << flow.name << " twice";
+}
+
+// Each row names a flow that is, once, and lines of it: the other phone acts before a line the flow
+// runs, and the screen is read after one that follows.
+TEST_F(SweepTablesTest, EveryChangeOfTheOtherPhoneNamesAFlowAndItsLines) {
+    EXPECT_EQ(otherPhoneFlows().size(), kOtherPhone.size()) << "a row names no flow, or one twice";
+    std::set<std::string> named;
+    for (const auto& flow : otherPhoneFlows()) {
+        EXPECT_TRUE(named.insert(flow.name).second) << flow.name << " has two rows";
+        const auto& change = *otherPhoneChangeOf(flow.name);
+        Lines lines = flow.to;
+        lines.insert(lines.end(), flow.act.begin(), flow.act.end());
+        const auto at = std::find(lines.begin(), lines.end(), change.before);
+        EXPECT_NE(at, lines.end()) << flow.name << " has no line " << change.before;
+        if (change.readBy)
+            EXPECT_NE(std::find(at, lines.end(), change.readBy), lines.end())
+                << flow.name << " reads again by no line " << change.readBy << " after " << change.before;
+        EXPECT_EQ(change.readBy == nullptr, change.shows.empty()) << flow.name << ": what shows once read, and when";
+        EXPECT_TRUE(!change.removes || change.shows.empty()) << flow.name << ": a flow whose item is gone shows nothing of it";
+    }
 }
 
 // ---- What people type ----

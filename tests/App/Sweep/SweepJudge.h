@@ -202,6 +202,9 @@ class Judge : public Runs {
     // values, and A's row alone shows A's name; each row's network state and battery level as the
     // service holds them.
     std::vector<Break> listShowsEachAsItself(const Switch& change, const std::set<std::string>& onlyA);
+    // --- A second phone on the account (SweepOtherPhone.h): the flow from its start, the other phone's
+    // change made before the row's line, and what the flow then showed, sent and left.
+    std::vector<Break> withOtherPhone(const OtherPhoneChange& change);
     CleanRun clean;
     std::vector<Deeper> deeper;
     std::set<std::pair<Step::Kind, std::string>> deeperWhats;

@@ -504,7 +504,13 @@ void World::endDemo() {
     application_life::end();
     platform::URLSession::shared().setTransport(nullptr);
     hung.clear();
+    secondPhone.reset();
     demo.reset();
+}
+
+const OtherPhone& World::otherPhone() {
+    if (!secondPhone) secondPhone.emplace(*demo->service(), flow().account);
+    return *secondPhone;
 }
 
 double World::now() const {

@@ -19,6 +19,7 @@
 #include "App/DemoEnvironment.h"
 #include "Platform/Foundation/URLSession.h"
 #include "tests/App/Sweep/Sweep.h"
+#include "tests/App/Sweep/SweepOtherPhone.h"
 #include "tests/App/Sweep/SweepTruth.h"
 #include "tests/support/LockAppTest.h"
 
@@ -155,6 +156,8 @@ class World : public testing_support::LockAppTest {
     // The writes met in [from, to): each request of a path that changed the service's records, and each
     // command that changes a lock, by path or by device and code.
     std::map<std::string, int> writesMet(std::size_t from, std::size_t to) const;
+    // Another phone of the flow's account, signed in beside this one as it is first asked for.
+    const OtherPhone& otherPhone();
     // The demo's locks and gateways.
     std::vector<std::shared_ptr<locksim::SimulatedLock>> devices() const;
     std::shared_ptr<locksim::SimulatedLock> deviceAt(const std::string& address) const;
@@ -174,6 +177,7 @@ class World : public testing_support::LockAppTest {
     platform::Micros phoneAhead = 0;
     std::optional<platform::Micros> startsAt;
     std::unique_ptr<DemoEnvironment> demo;
+    std::optional<OtherPhone> secondPhone;  // the world's, once asked for
     std::shared_ptr<platform::InProcessTransport> transport;
     std::vector<platform::InProcessTransport::Responder> hung;
     // Takes a request to answer later, after a test's own rule; whether it took it.

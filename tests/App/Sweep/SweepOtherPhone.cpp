@@ -1,0 +1,308 @@
+// A second phone on the flow's account: what it changes between two lines of a flow (one table), and
+// the judge of the flow run around it. A value the other phone replaced must not show as current once
+// the screen has read again, nor be sent back: what the flow leaves alone is what the other phone left,
+// and what the other phone changed stays so. A flow whose item the other phone took away fails, told,
+// and changes nothing.
+
+#include "tests/App/Sweep/SweepOtherPhone.h"
+
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <optional>
+
+#include "App/DemoEnvironment.h"
+#include "Peers/LockSim/SimulatedLock.h"
+#include "tests/App/Sweep/SweepJudge.h"
+#include "tests/App/Sweep/SweepScreens.h"
+#include "tests/App/Sweep/SweepTruth.h"
+
+namespace sweep {
+
+OtherPhone::OtherPhone(lockservice::LockService& service, const Account& account) : service_(&service) {
+    const auto session = service.otherPhone(account.mobile);
+    EXPECT_TRUE(session) << "the service holds no account " << account.mobile << " for another phone";
+    if (session) session_ = *session;
+}
+
+nlohmann::json OtherPhone::call(const std::string& path, lockservice::Form form) const {
+    form.insert(session_.begin(), session_.end());
+    auto reply = service_->call(path, form);
+    EXPECT_EQ(reply.value("rlt_code", ""), "KX0000") << "the other phone's " << path << " was refused: " << reply.dump();
+    return reply;
+}
+
+namespace {
+
+using D = DemoEnvironment;
+
+// The columns of the query's first row, its `?`s the values in order (empty when it has none).
+std::vector<std::string> heldRow(const Truth& truth, const std::string& sql, const std::vector<std::string>& values) {
+    std::vector<std::string> row;
+    truth.service->withDatabase([&](SQLite::Database& db) {
+        SQLite::Statement q(db, sql);
+        for (std::size_t i = 0; i < values.size(); ++i) q.bind(int(i) + 1, values[i]);
+        if (!q.executeStep()) return;
+        for (int i = 0; i < q.getColumnCount(); ++i) row.push_back(q.getColumn(i).getString());
+    });
+    EXPECT_FALSE(row.empty()) << "the world holds nothing the other phone may change: " << sql;
+    return row;
+}
+
+// A moment a day from now, in milliseconds: within every window the world holds, so a window cut to it
+// is shorter and still open.
+std::string aDayOnMillis(const Truth& truth) {
+    return std::to_string((truth.trueNow() + 24 * 60 * 60) * 1000);
+}
+
+// The gateway's details as the other phone saves them: what the service holds, but for the values given.
+void gatewayEdited(const Truth& truth, const OtherPhone& phone, lockservice::Form values) {
+    const auto held = heldRow(truth,
+                              "SELECT node_id, IFNULL(json_extract(info, '$.remark_name'), ''),"
+                              " IFNULL(json_extract(info, '$.region_code'), ''), IFNULL(json_extract(info, '$.address'), '')"
+                              " FROM gateways WHERE node_no = ?",
+                              {D::kGatewayAddress});
+    if (held.empty()) return;
+    lockservice::Form form = {{"node_id", held[0]}, {"op_type", "1"}, {"remark_name", held[1]},
+                              {"region_code", held[2]}, {"address", held[3]}};
+    for (auto& [key, value] : values) form[key] = value;
+    phone.call("node/edit.do", form);
+}
+
+// The gateway's remark as the service holds it.
+std::string gatewayRemark(const Truth& truth) {
+    const auto held = heldRow(truth, "SELECT json_extract(info, '$.remark_name') FROM gateways WHERE node_no = ?",
+                              {D::kGatewayAddress});
+    return held.empty() ? std::string("(none)") : held[0];
+}
+
+// The member of the lock known by the remark: its user id and its window's start (seconds).
+std::vector<std::string> memberOf(const Truth& truth, const char* address, const char* remark) {
+    return heldRow(truth,
+                   "SELECT m.user_id, m.valid_from FROM lock_members m JOIN locks USING (lock_id)"
+                   " WHERE address = ? AND m.remark_user_name = ?",
+                   {address, remark});
+}
+
+// The keypad password of the lock held by the name: its number, kind and window's start (milliseconds).
+std::vector<std::string> keypadPasswordOf(const Truth& truth, const char* address, const char* holder) {
+    return heldRow(truth,
+                   "SELECT pwd_no, pwd_type, valid_time_start FROM keypad_passwords JOIN locks USING (lock_id)"
+                   " WHERE address = ? AND pwd_user_name = ?",
+                   {address, holder});
+}
+
+}  // namespace
+
+// One row a flow. Each names a flow whose screens show or send what the other phone changes, and a line
+// where a read or a send follows.
+const std::vector<OtherPhoneChange> kOtherPhone = {
+    // The gateway's details read it afresh: not the remark of the list's row, read before.
+    {.flow = "set a gateway's Wi-Fi",
+     .does = "renames the gateway after the gateway list read it",
+     .before = "tap 客厅网关",
+     .change = [](const Truth& truth, const OtherPhone& phone) { gatewayEdited(truth, phone, {{"remark_name", "北屋网关"}}); },
+     .readBy = "wait-for WiFi设置",
+     .shows = {viewShows("the gateway's remark", "remarkNameTextField", gatewayRemark)}},
+    // The details save the remark typed, and the region as the service holds it: not the one they read.
+    {.flow = "set a gateway's Wi-Fi: its remark alone saved",
+     .does = "moves the gateway to another region while its details show",
+     .before = "clear remarkNameTextField",
+     .change = [](const Truth& truth, const OtherPhone& phone) { gatewayEdited(truth, phone, {{"region_code", "330106"}}); }},
+    // The lock's home read again by a pull: its settings show the name the service now answers.
+    {.flow = "set a lock's address",
+     .does = "renames the lock while its home shows",
+     .before = "tap 设置",
+     .change =
+         [](const Truth& truth, const OtherPhone& phone) {
+             phone.call("lock/edit.do",
+                        {{"lock_id", lockIdOf(*truth.service, D::kLockAddress)}, {"op_type", "0"}, {"remark_name", "北屋门"}});
+         },
+     .then = {"refresh", "wait-gone <busy>"},
+     .readBy = "wait-for 门锁设置",
+     .shows = {rowShows("the lock's name in its settings", "门锁名称", nameListed(kDemoUser, D::kLockAddress))}},
+    // The member's details save the remark typed; the window they showed is no longer the member's.
+    {.flow = "change a member's remark on a Bluetooth-only lock",
+     .does = "cuts 张三's window while his details show",
+     .before = "clear remarkNameField",
+     .change =
+         [](const Truth& truth, const OtherPhone& phone) {
+             const auto member = memberOf(truth, D::kSideLockAddress, "张三");
+             if (member.empty()) return;
+             phone.call("lock/auth_edit.do", {{"lock_id", lockIdOf(*truth.service, D::kSideLockAddress)},
+                                              {"rcv_id", member[0]},
+                                              {"remark_user_name", "张三"},
+                                              {"auth_time_start", std::to_string(std::stoll(member[1]) * 1000)},
+                                              {"auth_time_end", aDayOnMillis(truth)}});
+         }},
+    // The period password's details save the holder typed; the window they showed is no longer its.
+    {.flow = "change a period password's holder",
+     .does = "cuts 王工's window while its details show",
+     .before = "clear longTimePWDetailUserRemarkNameTF",
+     .change =
+         [](const Truth& truth, const OtherPhone& phone) {
+             const auto password = keypadPasswordOf(truth, D::kSideLockAddress, "王工");
+             if (password.empty()) return;
+             phone.call("pwd/edit_allocate.do", {{"lock_id", lockIdOf(*truth.service, D::kSideLockAddress)},
+                                                 {"pwd_no", password[0]},
+                                                 {"pwd_type", password[1]},
+                                                 {"valid_time_start", password[2]},
+                                                 {"valid_time_end", aDayOnMillis(truth)}});
+         }},
+    // The reminders saved as the user leaves: the one switched, the others as the service holds them.
+    {.flow = "set the lock's push reminders",
+     .does = "turns the reminder of a door left open off while the reminders show",
+     .before = "tap selectSwitch-门锁断网",
+     .change =
+         [](const Truth& truth, const OtherPhone& phone) {
+             phone.call("lock/lock_push_config_edit.do", {{"lock_id", lockIdOf(*truth.service, D::kLockAddress)},
+                                                          {"msg_conf", R"({"door_no_close":"N"})"}});
+         }},
+    {.flow = "set the lock's reminders",
+     .does = "turns the lock's low battery sound off while its sounds show",
+     .before = R"x(tap "selectSwitch-操作提醒 (密码操作、用户/门卡管理)")x",
+     .change =
+         [](const Truth& truth, const OtherPhone& phone) {
+             phone.call("lock/lock_voice_config_edit.do", {{"lock_id", lockIdOf(*truth.service, D::kLockAddress)},
+                                                           {"params_conf", R"({"lock_no_power":"N"})"}});
+         }},
+    // What the other phone took away cannot be taken again: the service refuses, and the user is told.
+    {.flow = "delete a period password",
+     .does = "deletes 王工's period password while its details show",
+     .before = "tap rightBarButton",
+     .change =
+         [](const Truth& truth, const OtherPhone& phone) {
+             const auto password = keypadPasswordOf(truth, D::kSideLockAddress, "王工");
+             if (password.empty()) return;
+             phone.call("pwd/disable.do",
+                        {{"lock_id", lockIdOf(*truth.service, D::kSideLockAddress)}, {"pwd_no", password[0]}});
+         },
+     .removes = true,
+     .told = "密码不存在"},
+    {.flow = "remove a member",
+     .does = "removes 张三 while the question to remove him shows",
+     .before = "tap 确认删除",
+     .change =
+         [](const Truth& truth, const OtherPhone& phone) {
+             const auto member = memberOf(truth, D::kSideLockAddress, "张三");
+             if (member.empty()) return;
+             phone.call("lock/auth.do", {{"lock_id", lockIdOf(*truth.service, D::kSideLockAddress)},
+                                         {"op_type", "1"},
+                                         {"rcv_id", member[0]}});
+         },
+     .removes = true,
+     .told = "该用户不是门锁成员"},
+    // The other phone took the card off the lock by its own link, and told the service.
+    {.flow = "delete a door card",
+     .does = "deletes 保洁卡 while its details show",
+     .before = "tap 删除门卡",
+     .change =
+         [](const Truth& truth, const OtherPhone& phone) {
+             const auto card = heldRow(truth,
+                                       "SELECT id, card_num FROM cards JOIN locks USING (lock_id) WHERE address = ?"
+                                       " AND remark_name = ?",
+                                       {D::kLockAddress, "保洁卡"});
+             if (card.empty()) return;
+             truth.device(D::kLockAddress)->engine().state().cards.erase(std::uint32_t(std::stoul(card[1])));
+             phone.call("lock/fk_device_del_success.do", {{"device_id", card[0]}});
+         },
+     .removes = true,
+     .told = "门卡不存在"},
+};
+
+const OtherPhoneChange* otherPhoneChangeOf(const std::string& flow) {
+    const auto it = std::find_if(kOtherPhone.begin(), kOtherPhone.end(),
+                                 [&](const OtherPhoneChange& change) { return flow == change.flow; });
+    return it == kOtherPhone.end() ? nullptr : &*it;
+}
+
+std::vector<Flow> otherPhoneFlows() {
+    std::vector<Flow> flows;
+    const auto variants = variantFlows();
+    for (const auto& change : kOtherPhone)
+        for (const auto* table : {&kFlows, &variants, &kTypedOnly}) {
+            const auto it = std::find_if(table->begin(), table->end(),
+                                         [&](const Flow& flow) { return flow.name == std::string(change.flow); });
+            if (it != table->end()) flows.push_back(*it);
+        }
+    return flows;
+}
+
+// ---- The judge
+
+std::vector<Break> Judge::withOtherPhone(const OtherPhoneChange& change) {
+    Lines lines = flow().to;
+    lines.insert(lines.end(), flow().act.begin(), flow().act.end());
+    const auto at = std::find(lines.begin(), lines.end(), change.before);
+    if (at == lines.end()) return {{"the flow has no line " + std::string(change.before)}};
+    std::string failed;
+    if (!run(Lines(lines.begin(), at), failed)) return {{"its way to where the other phone acts", failed + "\n" + session->dump()}};
+    // From here the flow's own steps are counted, as from a first touch.
+    beginAct();
+    // Signed in first: its session is none of what it changes.
+    const auto& phone = otherPhone();
+    const auto before = heldNow(truth(), deviceAddresses());
+    change.change(truth(), phone);
+    const auto changed = fieldsChangedSince(before, truth(), deviceAddresses(), {});
+    if (changed.empty()) return {{"the other phone changed nothing"}};
+    // What the flow is judged against: the world as the other phone left it.
+    const auto [from, effectBefore, checks, othersBefore, firstTouch] = atFirstTouch();
+    std::vector<Break> broken;
+    deadline = now() + kLongest;
+    inFaultedAct = true;
+    // The user goes on; once the screen has read again, it shows what the service holds.
+    const auto read = change.readBy ? std::find(at, lines.end(), change.readBy) : lines.end();
+    const auto readBy = read == lines.end() ? read : read + 1;
+    bool through = run(change.then, failed) && run(Lines(at, readBy), failed);
+    if (through && read != lines.end()) {
+        drain(now());
+        Flow reading = flow();
+        reading.shows = change.shows;
+        for (auto& b : settingsShown(reading, truth(), session->driver(), false, true, "once it read again"))
+            broken.push_back(std::move(b));
+        through = run(Lines(readBy, lines.end()), failed);
+    }
+    inFaultedAct = false;
+    drain(firstTouch);
+    const auto shown = whatWasShown(from, announcements.size());
+    const auto all = announced(from);
+    const bool told = shown.reports > 0 || failureScreen();
+    if (change.removes) {
+        if (shown.successes > 0) broken.push_back({"it showed its success on what the other phone took away", all});
+        if (!told) broken.push_back({"nothing told the user it failed", all});
+        if (change.told && all.find(change.told) == std::string::npos)
+            broken.push_back({std::string("its failure is not told by \"") + change.told + "\"", all});
+        for (auto& b : leftAloneChanged(changesOfAnyCase())) broken.push_back(std::move(b));
+    } else if (shown.successes == 0 && told && leftAloneChanged(changesOfAnyCase()).empty()) {
+        // The change told, and nothing sent: the user sees it and tries again.
+    } else {
+        if (flow().success ? shown.successes != 1 : !through)
+            broken.push_back({"its success shown " + std::to_string(shown.successes) + " times" +
+                                  (through ? "" : ", stopped at " + failed),
+                              all});
+        if (shown.reports + shown.layer > 0) broken.push_back({"it showed a failure", all});
+        for (auto& b : intentBroken(checks)) broken.push_back(std::move(b));
+        for (auto& b : leftAloneChanged()) broken.push_back(std::move(b));
+    }
+    // Nothing the other phone changed is put back as it was before (what else the flow may make of it,
+    // its intents say).
+    std::map<std::string, std::optional<std::string>> replaced;
+    for (const auto& field : changed) replaced[field.key] = field.before;
+    for (const auto& field : fieldsChangedSince(heldAtFirstTouch, truth(), deviceAddresses(), {}))
+        if (const auto it = replaced.find(field.key); it != replaced.end() && it->second == field.after)
+            broken.push_back({"what the other phone changed was sent back", field.told()});
+    for (auto& b : othersChanged(othersBefore)) broken.push_back(std::move(b));
+    for (auto& b : screenDisagrees(shown.successes > 0)) broken.push_back(std::move(b));
+    if (busy()) broken.push_back({"a busy indicator or pop-up stays", session->dump()});
+    if (!broken.empty()) broken.back().detail += "\n    shown:" + all + "\n" + session->dump();
+    if (std::getenv("LOCKAPP_SWEEP_SHOW")) {
+        std::printf("%s: the other phone %s:\n", flow().name, change.does);
+        for (const auto& field : changed) std::printf("    %s\n", field.told().c_str());
+        std::printf("    shown:%s\n%s\n", all.c_str(), session->dump().c_str());
+    }
+    return broken;
+}
+
+}  // namespace sweep
