@@ -162,8 +162,9 @@ std::vector<Strike> strikesAt(const Step& step, bool exchanges, bool seenOnTheWa
 const char* toldFor(const std::string& flow, const Strike& strike);
 
 // Faults that come to the application by one way each, varied along a flow's steps rather than
-// crossed with every one (SweepTurns.cpp): Bluetooth leaving the on state (off, unknown, resetting) and
-// a reply spoiled (of the wrong type, short, broken). A step meets one fault of each group, in turn
+// crossed with every one (SweepTurns.cpp): Bluetooth leaving the on state (off, unknown, resetting), a
+// reply spoiled (of the wrong type, short, broken) and the session the service ended (by either of its
+// codes, which the request layer reads as one). A step meets one fault of each group, in turn
 // along the flow's steps from the flow's place in kFlows, so that every flow meets each of them; a step
 // where the flow's tables tell the group's faults apart (by their words, or by an expected break that
 // names some of them), and every step of a flow with fewer such steps than the group has faults, meets

@@ -881,7 +881,11 @@ const std::vector<Expected> kExpected = {
     {{"update a lock's firmware"}, "lock/edit.do", {F::Hang, F::NotJson, {F::Refused, "KX9001 without a message"}, {F::Refused, "KX9001"}, F::SessionEnded, F::SessionElsewhere, F::NetworkOff, F::Relaunch},
      "what the user asked for is not so: the lock runs version 274, and the service knows it"},
     {{"update a lock's firmware"}, "system/app/lock_firmware", {F::SessionEnded, F::SessionElsewhere},
-     "the next try from the start failed at tap 设置: button \"设置\" is covered by <alert>: close it first (alert 确定)"},
+     "the next try from the start failed at tap 前门: nothing shows \"前门\""},
+    // Coming back to the screen, the lock's home reads the details and meets the ended session: its alert
+    // covers the settings' tab.
+    {{"update a lock's firmware"}, "system/app/lock_firmware", {F::SessionEnded, F::SessionElsewhere},
+     "the flow's screen could not be reached again"},
     // --- update a lock's firmware on the older screen
     // A packet the lock refused, or whose answer was lost, is sent again.
     {{"update a lock's firmware on the older screen"}, "0x600D", {F::Mute, F::Wrong, F::Short, F::Broken, {F::Status, 0x1u}, {F::Status, 0x5Au}},
