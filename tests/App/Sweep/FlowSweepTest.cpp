@@ -371,7 +371,8 @@ class OtherPhoneTest : public FlowSweepTest {};
 TEST_P(OtherPhoneTest, ShowsAndSendsWhatTheServiceHoldsAfterAnotherPhoneChangedIt) {
     const auto& change = *otherPhoneChangeOf(flow().name);
     for (const auto& b : withOtherPhone(change))
-        ADD_FAILURE() << "the other phone " << change.does << ": " << b.kind << (b.detail.empty() ? "" : ": " + b.detail);
+        ADD_FAILURE() << "the other phone " << change.does << ": " << b.kind
+                      << (b.detail.empty() ? "" : ": " + b.detail);
 }
 
 INSTANTIATE_TEST_SUITE_P(Flows, OtherPhoneTest, ::testing::ValuesIn(otherPhoneFlows()),
@@ -878,8 +879,10 @@ TEST_F(SweepTablesTest, EveryChangeOfTheOtherPhoneNamesAFlowAndItsLines) {
         if (change.readBy)
             EXPECT_NE(std::find(at, lines.end(), change.readBy), lines.end())
                 << flow.name << " reads again by no line " << change.readBy << " after " << change.before;
-        EXPECT_EQ(change.readBy == nullptr, change.shows.empty()) << flow.name << ": what shows once read, and when";
-        EXPECT_TRUE(!change.removes || change.shows.empty()) << flow.name << ": a flow whose item is gone shows nothing of it";
+        EXPECT_EQ(change.readBy == nullptr, change.shows.empty())
+            << flow.name << ": what shows once read, and when";
+        EXPECT_TRUE(!change.removes || change.shows.empty())
+            << flow.name << ": a flow whose item is gone shows nothing of it";
     }
 }
 

@@ -650,14 +650,15 @@ namespace {
 // The reminders of the kind as the service answers them ("voice": the lock's own; "push": the account's),
 // by name, one unset reading "Y".
 using Reminders = std::map<std::string, std::string>;
-std::function<Reminders(const Truth&)> remindersOf(std::string address, std::string kind, const Account* account) {
+std::function<Reminders(const Truth&)> remindersOf(std::string address, std::string kind,
+                                                   const Account* account) {
     return [=, mobile = std::string(account ? account->mobile : "")](const Truth& truth) {
         Reminders values;
-        for (const auto& row :
-             serviceRowsOf(truth,
-                           "SELECT s.name || '=' || s.value FROM lock_reminder_settings s JOIN locks USING (lock_id)"
-                           " WHERE address = ? AND s.kind = ? AND s.user_id = ?",
-                           std::vector<std::string>{address, kind, account ? userIdOf(*truth.service, mobile) : "0"}))
+        for (const auto& row : serviceRowsOf(
+                 truth,
+                 "SELECT s.name || '=' || s.value FROM lock_reminder_settings s JOIN locks USING (lock_id)"
+                 " WHERE address = ? AND s.kind = ? AND s.user_id = ?",
+                 std::vector<std::string>{address, kind, account ? userIdOf(*truth.service, mobile) : "0"}))
             values[row.substr(0, row.find('='))] = row.substr(row.find('=') + 1);
         return values;
     };
@@ -694,8 +695,8 @@ Intent soundReminderIs(std::string address, bool on) {
                     const auto is = sounds(truth);
                     const auto told = is.find("operation");
                     const auto others = remindersOtherwise(was, is, {{"operation", on}});
-                    return unless(mode == (on ? 0u : 1u) && told != is.end() && told->second == (on ? "Y" : "N") &&
-                                      others.empty(),
+                    return unless(mode == (on ? 0u : 1u) && told != is.end() &&
+                                      told->second == (on ? "Y" : "N") && others.empty(),
                                   "the lock's mode is " + std::to_string(mode) + ", the service holds " +
                                       (told == is.end() ? std::string("none") : told->second) +
                                       (others.empty() ? "" : " and " + listed(others)));

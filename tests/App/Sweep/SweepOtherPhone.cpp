@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <optional>
 
@@ -30,7 +31,8 @@ OtherPhone::OtherPhone(lockservice::LockService& service, const Account& account
 nlohmann::json OtherPhone::call(const std::string& path, lockservice::Form form) const {
     form.insert(session_.begin(), session_.end());
     auto reply = service_->call(path, form);
-    EXPECT_EQ(reply.value("rlt_code", ""), "KX0000") << "the other phone's " << path << " was refused: " << reply.dump();
+    EXPECT_EQ(reply.value("rlt_code", ""), "KX0000")
+        << "the other phone's " << path << " was refused: " << reply.dump();
     return reply;
 }
 
@@ -38,16 +40,18 @@ namespace {
 
 using D = DemoEnvironment;
 
-// The columns of the query's first row, its `?`s the values in order (empty when it has none).
-std::vector<std::string> heldRow(const Truth& truth, const std::string& sql, const std::vector<std::string>& values) {
+// The columns of the query's first row, its `?`s the values in order: as many empty ones, and a failure,
+// when the world holds no such row.
+std::vector<std::string> heldRow(const Truth& truth, const std::string& sql,
+                                 const std::vector<std::string>& values) {
     std::vector<std::string> row;
     truth.service->withDatabase([&](SQLite::Database& db) {
         SQLite::Statement q(db, sql);
         for (std::size_t i = 0; i < values.size(); ++i) q.bind(int(i) + 1, values[i]);
-        if (!q.executeStep()) return;
-        for (int i = 0; i < q.getColumnCount(); ++i) row.push_back(q.getColumn(i).getString());
+        const bool found = q.executeStep();
+        EXPECT_TRUE(found) << "the world holds nothing the other phone may change: " << sql;
+        for (int i = 0; i < q.getColumnCount(); ++i) row.push_back(found ? q.getColumn(i).getString() : "");
     });
-    EXPECT_FALSE(row.empty()) << "the world holds nothing the other phone may change: " << sql;
     return row;
 }
 
@@ -57,41 +61,60 @@ std::string aDayOnMillis(const Truth& truth) {
     return std::to_string((truth.trueNow() + 24 * 60 * 60) * 1000);
 }
 
+using Change = std::function<void(const Truth&, const OtherPhone&)>;
+
+// The other phone's request on the lock at the address: the fields read from the world, or given, and
+// the lock's id.
+Change onLock(const char* address, const char* path, std::function<lockservice::Form(const Truth&)> fields) {
+    return [=](const Truth& truth, const OtherPhone& phone) {
+        auto form = fields(truth);
+        form["lock_id"] = lockIdOf(*truth.service, address);
+        phone.call(path, form);
+    };
+}
+Change onLock(const char* address, const char* path, lockservice::Form fields) {
+    return onLock(address, path, [fields](const Truth&) { return fields; });
+}
+
 // The gateway's details as the other phone saves them: what the service holds, but for the values given.
-void gatewayEdited(const Truth& truth, const OtherPhone& phone, lockservice::Form values) {
-    const auto held = heldRow(truth,
-                              "SELECT node_id, IFNULL(json_extract(info, '$.remark_name'), ''),"
-                              " IFNULL(json_extract(info, '$.region_code'), ''), IFNULL(json_extract(info, '$.address'), '')"
-                              " FROM gateways WHERE node_no = ?",
-                              {D::kGatewayAddress});
-    if (held.empty()) return;
-    lockservice::Form form = {{"node_id", held[0]}, {"op_type", "1"}, {"remark_name", held[1]},
-                              {"region_code", held[2]}, {"address", held[3]}};
-    for (auto& [key, value] : values) form[key] = value;
-    phone.call("node/edit.do", form);
+Change gatewayEdited(lockservice::Form values) {
+    return [=](const Truth& truth, const OtherPhone& phone) {
+        const auto held =
+            heldRow(truth,
+                    "SELECT node_id, IFNULL(json_extract(info, '$.remark_name'), ''),"
+                    " IFNULL(json_extract(info, '$.region_code'), ''),"
+                    " IFNULL(json_extract(info, '$.address'), '') FROM gateways WHERE node_no = ?",
+                    {D::kGatewayAddress});
+        lockservice::Form form = {{"node_id", held[0]},
+                                  {"op_type", "1"},
+                                  {"remark_name", held[1]},
+                                  {"region_code", held[2]},
+                                  {"address", held[3]}};
+        for (const auto& [key, value] : values) form[key] = value;
+        phone.call("node/edit.do", form);
+    };
 }
 
-// The gateway's remark as the service holds it.
 std::string gatewayRemark(const Truth& truth) {
-    const auto held = heldRow(truth, "SELECT json_extract(info, '$.remark_name') FROM gateways WHERE node_no = ?",
-                              {D::kGatewayAddress});
-    return held.empty() ? std::string("(none)") : held[0];
+    return heldRow(truth, "SELECT json_extract(info, '$.remark_name') FROM gateways WHERE node_no = ?",
+                   {D::kGatewayAddress})[0];
 }
 
-// The member of the lock known by the remark: its user id and its window's start (seconds).
-std::vector<std::string> memberOf(const Truth& truth, const char* address, const char* remark) {
+// The member of the side door known by the remark: its user id and its window's start (milliseconds).
+std::vector<std::string> memberOf(const Truth& truth, const char* remark) {
     return heldRow(truth,
-                   "SELECT m.user_id, m.valid_from FROM lock_members m JOIN locks USING (lock_id)"
+                   "SELECT m.user_id, m.valid_from * 1000 FROM lock_members m JOIN locks USING (lock_id)"
                    " WHERE address = ? AND m.remark_user_name = ?",
-                   {address, remark});
+                   {D::kSideLockAddress, remark});
 }
 
-// The keypad password of the lock held by the name: its number, kind and window's start (milliseconds).
-std::vector<std::string> keypadPasswordOf(const Truth& truth, const char* address, const char* holder) {
-    return heldRow(truth,
-                   "SELECT pwd_no, pwd_type, valid_time_start FROM keypad_passwords JOIN locks USING (lock_id)"
-                   " WHERE address = ? AND pwd_user_name = ?",
-                   {address, holder});
+// The side door's keypad password held by the name: its number, kind and window's start (milliseconds).
+std::vector<std::string> keypadPasswordOf(const Truth& truth, const char* holder) {
+    return heldRow(
+        truth,
+        "SELECT pwd_no, pwd_type, valid_time_start FROM keypad_passwords JOIN locks USING (lock_id)"
+        " WHERE address = ? AND pwd_user_name = ?",
+        {D::kSideLockAddress, holder});
 }
 
 }  // namespace
@@ -103,95 +126,74 @@ const std::vector<OtherPhoneChange> kOtherPhone = {
     {.flow = "set a gateway's Wi-Fi",
      .does = "renames the gateway after the gateway list read it",
      .before = "tap 客厅网关",
-     .change = [](const Truth& truth, const OtherPhone& phone) { gatewayEdited(truth, phone, {{"remark_name", "北屋网关"}}); },
+     .change = gatewayEdited({{"remark_name", "北屋网关"}}),
      .readBy = "wait-for WiFi设置",
      .shows = {viewShows("the gateway's remark", "remarkNameTextField", gatewayRemark)}},
     // The details save the remark typed, and the region as the service holds it: not the one they read.
     {.flow = "set a gateway's Wi-Fi: its remark alone saved",
      .does = "moves the gateway to another region while its details show",
      .before = "clear remarkNameTextField",
-     .change = [](const Truth& truth, const OtherPhone& phone) { gatewayEdited(truth, phone, {{"region_code", "330106"}}); }},
+     .change = gatewayEdited({{"region_code", "330106"}})},
     // The lock's home read again by a pull: its settings show the name the service now answers.
     {.flow = "set a lock's address",
      .does = "renames the lock while its home shows",
      .before = "tap 设置",
-     .change =
-         [](const Truth& truth, const OtherPhone& phone) {
-             phone.call("lock/edit.do",
-                        {{"lock_id", lockIdOf(*truth.service, D::kLockAddress)}, {"op_type", "0"}, {"remark_name", "北屋门"}});
-         },
+     .change = onLock(D::kLockAddress, "lock/edit.do", {{"op_type", "0"}, {"remark_name", "北屋门"}}),
      .then = {"refresh", "wait-gone <busy>"},
      .readBy = "wait-for 门锁设置",
-     .shows = {rowShows("the lock's name in its settings", "门锁名称", nameListed(kDemoUser, D::kLockAddress))}},
-    // The member's details save the remark typed; the window they showed is no longer the member's.
+     .shows = {rowShows("the lock's name in its settings", "门锁名称",
+                        nameListed(kDemoUser, D::kLockAddress))}},
+    // The details save the remark or the holder typed; the window they showed is no longer the key's.
     {.flow = "change a member's remark on a Bluetooth-only lock",
      .does = "cuts 张三's window while his details show",
      .before = "clear remarkNameField",
-     .change =
-         [](const Truth& truth, const OtherPhone& phone) {
-             const auto member = memberOf(truth, D::kSideLockAddress, "张三");
-             if (member.empty()) return;
-             phone.call("lock/auth_edit.do", {{"lock_id", lockIdOf(*truth.service, D::kSideLockAddress)},
-                                              {"rcv_id", member[0]},
-                                              {"remark_user_name", "张三"},
-                                              {"auth_time_start", std::to_string(std::stoll(member[1]) * 1000)},
-                                              {"auth_time_end", aDayOnMillis(truth)}});
-         }},
-    // The period password's details save the holder typed; the window they showed is no longer its.
+     .change = onLock(D::kSideLockAddress, "lock/auth_edit.do",
+                      [](const Truth& truth) {
+                          const auto member = memberOf(truth, "张三");
+                          return lockservice::Form{{"rcv_id", member[0]},
+                                                   {"remark_user_name", "张三"},
+                                                   {"auth_time_start", member[1]},
+                                                   {"auth_time_end", aDayOnMillis(truth)}};
+                      })},
     {.flow = "change a period password's holder",
      .does = "cuts 王工's window while its details show",
      .before = "clear longTimePWDetailUserRemarkNameTF",
-     .change =
-         [](const Truth& truth, const OtherPhone& phone) {
-             const auto password = keypadPasswordOf(truth, D::kSideLockAddress, "王工");
-             if (password.empty()) return;
-             phone.call("pwd/edit_allocate.do", {{"lock_id", lockIdOf(*truth.service, D::kSideLockAddress)},
-                                                 {"pwd_no", password[0]},
-                                                 {"pwd_type", password[1]},
-                                                 {"valid_time_start", password[2]},
-                                                 {"valid_time_end", aDayOnMillis(truth)}});
-         }},
-    // The reminders saved as the user leaves: the one switched, the others as the service holds them.
+     .change = onLock(D::kSideLockAddress, "pwd/edit_allocate.do",
+                      [](const Truth& truth) {
+                          const auto password = keypadPasswordOf(truth, "王工");
+                          return lockservice::Form{{"pwd_no", password[0]},
+                                                   {"pwd_type", password[1]},
+                                                   {"valid_time_start", password[2]},
+                                                   {"valid_time_end", aDayOnMillis(truth)}};
+                      })},
+    // The settings saved: the one switched, the others as the service holds them.
     {.flow = "set the lock's push reminders",
      .does = "turns the reminder of a door left open off while the reminders show",
      .before = "tap selectSwitch-门锁断网",
-     .change =
-         [](const Truth& truth, const OtherPhone& phone) {
-             phone.call("lock/lock_push_config_edit.do", {{"lock_id", lockIdOf(*truth.service, D::kLockAddress)},
-                                                          {"msg_conf", R"({"door_no_close":"N"})"}});
-         }},
+     .change = onLock(D::kLockAddress, "lock/lock_push_config_edit.do",
+                      {{"msg_conf", R"({"door_no_close":"N"})"}})},
     {.flow = "set the lock's reminders",
      .does = "turns the lock's low battery sound off while its sounds show",
      .before = R"x(tap "selectSwitch-操作提醒 (密码操作、用户/门卡管理)")x",
-     .change =
-         [](const Truth& truth, const OtherPhone& phone) {
-             phone.call("lock/lock_voice_config_edit.do", {{"lock_id", lockIdOf(*truth.service, D::kLockAddress)},
-                                                           {"params_conf", R"({"lock_no_power":"N"})"}});
-         }},
+     .change = onLock(D::kLockAddress, "lock/lock_voice_config_edit.do",
+                      {{"params_conf", R"({"lock_no_power":"N"})"}})},
     // What the other phone took away cannot be taken again: the service refuses, and the user is told.
     {.flow = "delete a period password",
      .does = "deletes 王工's period password while its details show",
      .before = "tap rightBarButton",
-     .change =
-         [](const Truth& truth, const OtherPhone& phone) {
-             const auto password = keypadPasswordOf(truth, D::kSideLockAddress, "王工");
-             if (password.empty()) return;
-             phone.call("pwd/disable.do",
-                        {{"lock_id", lockIdOf(*truth.service, D::kSideLockAddress)}, {"pwd_no", password[0]}});
-         },
+     .change = onLock(D::kSideLockAddress, "pwd/disable.do",
+                      [](const Truth& truth) {
+                          return lockservice::Form{{"pwd_no", keypadPasswordOf(truth, "王工")[0]}};
+                      }),
      .removes = true,
      .told = "密码不存在"},
     {.flow = "remove a member",
      .does = "removes 张三 while the question to remove him shows",
      .before = "tap 确认删除",
-     .change =
-         [](const Truth& truth, const OtherPhone& phone) {
-             const auto member = memberOf(truth, D::kSideLockAddress, "张三");
-             if (member.empty()) return;
-             phone.call("lock/auth.do", {{"lock_id", lockIdOf(*truth.service, D::kSideLockAddress)},
-                                         {"op_type", "1"},
-                                         {"rcv_id", member[0]}});
-         },
+     .change = onLock(D::kSideLockAddress, "lock/auth.do",
+                      [](const Truth& truth) {
+                          return lockservice::Form{{"op_type", "1"}, {"rcv_id", memberOf(truth, "张三")[0]}};
+                      }),
      .removes = true,
      .told = "该用户不是门锁成员"},
     // The other phone took the card off the lock by its own link, and told the service.
@@ -200,12 +202,13 @@ const std::vector<OtherPhoneChange> kOtherPhone = {
      .before = "tap 删除门卡",
      .change =
          [](const Truth& truth, const OtherPhone& phone) {
-             const auto card = heldRow(truth,
-                                       "SELECT id, card_num FROM cards JOIN locks USING (lock_id) WHERE address = ?"
-                                       " AND remark_name = ?",
-                                       {D::kLockAddress, "保洁卡"});
-             if (card.empty()) return;
-             truth.device(D::kLockAddress)->engine().state().cards.erase(std::uint32_t(std::stoul(card[1])));
+             const auto card =
+                 heldRow(truth,
+                         "SELECT id, card_num FROM cards JOIN locks USING (lock_id) WHERE address = ?"
+                         " AND remark_name = ?",
+                         {D::kLockAddress, "保洁卡"});
+             const auto number = std::uint32_t(std::strtoul(card[1].c_str(), nullptr, 10));
+             truth.device(D::kLockAddress)->engine().state().cards.erase(number);
              phone.call("lock/fk_device_del_success.do", {{"device_id", card[0]}});
          },
      .removes = true,
@@ -223,8 +226,9 @@ std::vector<Flow> otherPhoneFlows() {
     const auto variants = variantFlows();
     for (const auto& change : kOtherPhone)
         for (const auto* table : {&kFlows, &variants, &kTypedOnly}) {
-            const auto it = std::find_if(table->begin(), table->end(),
-                                         [&](const Flow& flow) { return flow.name == std::string(change.flow); });
+            const auto it = std::find_if(table->begin(), table->end(), [&](const Flow& flow) {
+                return flow.name == std::string(change.flow);
+            });
             if (it != table->end()) flows.push_back(*it);
         }
     return flows;
@@ -238,7 +242,8 @@ std::vector<Break> Judge::withOtherPhone(const OtherPhoneChange& change) {
     const auto at = std::find(lines.begin(), lines.end(), change.before);
     if (at == lines.end()) return {{"the flow has no line " + std::string(change.before)}};
     std::string failed;
-    if (!run(Lines(lines.begin(), at), failed)) return {{"its way to where the other phone acts", failed + "\n" + session->dump()}};
+    if (!run(Lines(lines.begin(), at), failed))
+        return {{"its way to where the other phone acts", failed + "\n" + session->dump()}};
     // From here the flow's own steps are counted, as from a first touch.
     beginAct();
     // Signed in first: its session is none of what it changes.
@@ -270,7 +275,8 @@ std::vector<Break> Judge::withOtherPhone(const OtherPhoneChange& change) {
     const auto all = announced(from);
     const bool told = shown.reports > 0 || failureScreen();
     if (change.removes) {
-        if (shown.successes > 0) broken.push_back({"it showed its success on what the other phone took away", all});
+        if (shown.successes > 0)
+            broken.push_back({"it showed its success on what the other phone took away", all});
         if (!told) broken.push_back({"nothing told the user it failed", all});
         if (change.told && all.find(change.told) == std::string::npos)
             broken.push_back({std::string("its failure is not told by \"") + change.told + "\"", all});

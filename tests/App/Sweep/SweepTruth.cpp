@@ -561,14 +561,17 @@ std::vector<FieldChange> fieldsChangedSince(const Snapshot& before, const Truth&
     }
     db.exec(std::string("DETACH ") + kNow);
     auto changed = changedBeyond(was, is, changes);
-    for (auto& field : changedBeyond(before.devices, devicesHeld(truth, devices), changes)) changed.push_back(std::move(field));
+    for (auto& field : changedBeyond(before.devices, devicesHeld(truth, devices), changes))
+        changed.push_back(std::move(field));
     return changed;
 }
 
-std::vector<std::string> changedSince(const Snapshot& before, const Truth& truth, const std::vector<std::string>& devices,
+std::vector<std::string> changedSince(const Snapshot& before, const Truth& truth,
+                                      const std::vector<std::string>& devices,
                                       const std::vector<std::string>& changes) {
     std::vector<std::string> told;
-    for (const auto& field : fieldsChangedSince(before, truth, devices, changes)) told.push_back(field.told());
+    for (const auto& field : fieldsChangedSince(before, truth, devices, changes))
+        told.push_back(field.told());
     return told;
 }
 
@@ -579,7 +582,8 @@ std::string FieldChange::told() const {
     return key + ": " + valueOf(before) + " → " + valueOf(after);
 }
 
-std::vector<FieldChange> changedBeyond(const Whole& before, const Whole& after, const std::vector<std::string>& changes) {
+std::vector<FieldChange> changedBeyond(const Whole& before, const Whole& after,
+                                       const std::vector<std::string>& changes) {
     std::vector<FieldChange> changed;
     const auto valueIn = [](const Whole& whole, const std::string& key) {
         const auto it = whole.find(key);
@@ -593,7 +597,8 @@ std::vector<FieldChange> changedBeyond(const Whole& before, const Whole& after, 
         const bool takeA = b == before.end() || (a != after.end() && a->first <= b->first);
         const auto& key = takeB ? b->first : a->first;
         const bool same = takeA && takeB && a->second == b->second;
-        if (!same && !namedBy(changes, key)) changed.push_back({key, valueIn(before, key), valueIn(after, key)});
+        if (!same && !namedBy(changes, key))
+            changed.push_back({key, valueIn(before, key), valueIn(after, key)});
         if (takeB) ++b;
         if (takeA) ++a;
     }

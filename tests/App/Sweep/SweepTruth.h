@@ -73,7 +73,8 @@ std::vector<FieldChange> fieldsChangedSince(const Snapshot& before, const Truth&
 std::vector<std::string> changedSince(const Snapshot& before, const Truth& truth, const std::vector<std::string>& devices,
                                       const std::vector<std::string>& changes);
 // The same for two wholes already read.
-std::vector<FieldChange> changedBeyond(const Whole& before, const Whole& after, const std::vector<std::string>& changes);
+std::vector<FieldChange> changedBeyond(const Whole& before, const Whole& after,
+                                       const std::vector<std::string>& changes);
 
 // Facets of what a flow changes.
 // The rows of the query, sorted and joined, with every `?` the lock's address.

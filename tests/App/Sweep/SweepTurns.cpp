@@ -6,7 +6,8 @@
 
 namespace sweep {
 
-const std::vector<std::vector<Fault>> kVaried = {kBluetooth, {Fault::Wrong, Fault::Short, Fault::Broken}, kSessionLost};
+const std::vector<std::vector<Fault>> kVaried = {
+    kBluetooth, {Fault::Wrong, Fault::Short, Fault::Broken}, kSessionLost};
 
 const std::vector<Fault>* variedGroupOf(Fault fault) {
     for (const auto& group : kVaried)
