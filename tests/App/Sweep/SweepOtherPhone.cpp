@@ -40,81 +40,54 @@ namespace {
 
 using D = DemoEnvironment;
 
-// The columns of the query's first row, its `?`s the values in order: as many empty ones, and a failure,
-// when the world holds no such row.
-std::vector<std::string> heldRow(const Truth& truth, const std::string& sql,
-                                 const std::vector<std::string>& values) {
-    std::vector<std::string> row;
+// The fields of the query's first row, by its columns' names, its `?` the address: each empty, and a
+// failure, when the world holds no such row.
+lockservice::Form heldFields(const Truth& truth, const std::string& sql, const std::string& address) {
+    lockservice::Form fields;
     truth.service->withDatabase([&](SQLite::Database& db) {
         SQLite::Statement q(db, sql);
-        for (std::size_t i = 0; i < values.size(); ++i) q.bind(int(i) + 1, values[i]);
+        q.bind(1, address);
         const bool found = q.executeStep();
         EXPECT_TRUE(found) << "the world holds nothing the other phone may change: " << sql;
-        for (int i = 0; i < q.getColumnCount(); ++i) row.push_back(found ? q.getColumn(i).getString() : "");
+        for (int i = 0; i < q.getColumnCount(); ++i)
+            fields[q.getColumnName(i)] = found ? q.getColumn(i).getString() : "";
     });
-    return row;
-}
-
-// A moment a day from now, in milliseconds: within every window the world holds, so a window cut to it
-// is shorter and still open.
-std::string aDayOnMillis(const Truth& truth) {
-    return std::to_string((truth.trueNow() + 24 * 60 * 60) * 1000);
+    return fields;
 }
 
 using Change = std::function<void(const Truth&, const OtherPhone&)>;
 
-// The other phone's request on the lock at the address: the fields read from the world, or given, and
-// the lock's id.
-Change onLock(const char* address, const char* path, std::function<lockservice::Form(const Truth&)> fields) {
+// The other phone's request: the fields of the row the query finds by the device's address (named as
+// the request names them), those given, and, where `cut` names the end of a window, that end a day from
+// now, within every window the world holds: shorter, and still open.
+Change asks(const char* path, const char* device, const char* query, lockservice::Form given = {},
+            const char* cut = nullptr) {
     return [=](const Truth& truth, const OtherPhone& phone) {
-        auto form = fields(truth);
-        form["lock_id"] = lockIdOf(*truth.service, address);
+        auto form = heldFields(truth, query, device);
+        for (const auto& [key, value] : given) form[key] = value;
+        if (cut) form[cut] = std::to_string((truth.trueNow() + 24 * 60 * 60) * 1000);
         phone.call(path, form);
     };
 }
-Change onLock(const char* address, const char* path, lockservice::Form fields) {
-    return onLock(address, path, [fields](const Truth&) { return fields; });
-}
 
-// The gateway's details as the other phone saves them: what the service holds, but for the values given.
-Change gatewayEdited(lockservice::Form values) {
-    return [=](const Truth& truth, const OtherPhone& phone) {
-        const auto held =
-            heldRow(truth,
-                    "SELECT node_id, IFNULL(json_extract(info, '$.remark_name'), ''),"
-                    " IFNULL(json_extract(info, '$.region_code'), ''),"
-                    " IFNULL(json_extract(info, '$.address'), '') FROM gateways WHERE node_no = ?",
-                    {D::kGatewayAddress});
-        lockservice::Form form = {{"node_id", held[0]},
-                                  {"op_type", "1"},
-                                  {"remark_name", held[1]},
-                                  {"region_code", held[2]},
-                                  {"address", held[3]}};
-        for (const auto& [key, value] : values) form[key] = value;
-        phone.call("node/edit.do", form);
-    };
-}
+// The rows the other phone acts on, as its requests name their fields.
+constexpr const char* kGateway =
+    "SELECT node_id, IFNULL(json_extract(info, '$.remark_name'), '') AS remark_name, '1' AS op_type,"
+    " IFNULL(json_extract(info, '$.region_code'), '') AS region_code,"
+    " IFNULL(json_extract(info, '$.address'), '') AS address FROM gateways WHERE node_no = ?";
+constexpr const char* kLock = "SELECT lock_id FROM locks WHERE address = ?";
+constexpr const char* kZhangSan =
+    "SELECT lock_id, m.user_id AS rcv_id, m.remark_user_name, m.valid_from * 1000 AS auth_time_start"
+    " FROM lock_members m JOIN locks USING (lock_id) WHERE address = ? AND m.remark_user_name = '张三'";
+constexpr const char* kWangGong =
+    "SELECT lock_id, pwd_no, pwd_type, valid_time_start FROM keypad_passwords JOIN locks USING (lock_id)"
+    " WHERE address = ? AND pwd_user_name = '王工'";
+constexpr const char* kCleanersCard =
+    "SELECT id AS device_id, card_num FROM cards JOIN locks USING (lock_id) WHERE address = ?"
+    " AND remark_name = '保洁卡'";
 
 std::string gatewayRemark(const Truth& truth) {
-    return heldRow(truth, "SELECT json_extract(info, '$.remark_name') FROM gateways WHERE node_no = ?",
-                   {D::kGatewayAddress})[0];
-}
-
-// The member of the side door known by the remark: its user id and its window's start (milliseconds).
-std::vector<std::string> memberOf(const Truth& truth, const char* remark) {
-    return heldRow(truth,
-                   "SELECT m.user_id, m.valid_from * 1000 FROM lock_members m JOIN locks USING (lock_id)"
-                   " WHERE address = ? AND m.remark_user_name = ?",
-                   {D::kSideLockAddress, remark});
-}
-
-// The side door's keypad password held by the name: its number, kind and window's start (milliseconds).
-std::vector<std::string> keypadPasswordOf(const Truth& truth, const char* holder) {
-    return heldRow(
-        truth,
-        "SELECT pwd_no, pwd_type, valid_time_start FROM keypad_passwords JOIN locks USING (lock_id)"
-        " WHERE address = ? AND pwd_user_name = ?",
-        {D::kSideLockAddress, holder});
+    return heldFields(truth, kGateway, D::kGatewayAddress)["remark_name"];
 }
 
 }  // namespace
@@ -126,19 +99,19 @@ const std::vector<OtherPhoneChange> kOtherPhone = {
     {.flow = "set a gateway's Wi-Fi",
      .does = "renames the gateway after the gateway list read it",
      .before = "tap 客厅网关",
-     .change = gatewayEdited({{"remark_name", "北屋网关"}}),
+     .change = asks("node/edit.do", D::kGatewayAddress, kGateway, {{"remark_name", "北屋网关"}}),
      .readBy = "wait-for WiFi设置",
      .shows = {viewShows("the gateway's remark", "remarkNameTextField", gatewayRemark)}},
     // The details save the remark typed, and the region as the service holds it: not the one they read.
     {.flow = "set a gateway's Wi-Fi: its remark alone saved",
      .does = "moves the gateway to another region while its details show",
      .before = "clear remarkNameTextField",
-     .change = gatewayEdited({{"region_code", "330106"}})},
+     .change = asks("node/edit.do", D::kGatewayAddress, kGateway, {{"region_code", "330106"}})},
     // The lock's home read again by a pull: its settings show the name the service now answers.
     {.flow = "set a lock's address",
      .does = "renames the lock while its home shows",
      .before = "tap 设置",
-     .change = onLock(D::kLockAddress, "lock/edit.do", {{"op_type", "0"}, {"remark_name", "北屋门"}}),
+     .change = asks("lock/edit.do", D::kLockAddress, kLock, {{"op_type", "0"}, {"remark_name", "北屋门"}}),
      .then = {"refresh", "wait-gone <busy>"},
      .readBy = "wait-for 门锁设置",
      .shows = {rowShows("the lock's name in its settings", "门锁名称",
@@ -147,69 +120,45 @@ const std::vector<OtherPhoneChange> kOtherPhone = {
     {.flow = "change a member's remark on a Bluetooth-only lock",
      .does = "cuts 张三's window while his details show",
      .before = "clear remarkNameField",
-     .change = onLock(D::kSideLockAddress, "lock/auth_edit.do",
-                      [](const Truth& truth) {
-                          const auto member = memberOf(truth, "张三");
-                          return lockservice::Form{{"rcv_id", member[0]},
-                                                   {"remark_user_name", "张三"},
-                                                   {"auth_time_start", member[1]},
-                                                   {"auth_time_end", aDayOnMillis(truth)}};
-                      })},
+     .change = asks("lock/auth_edit.do", D::kSideLockAddress, kZhangSan, {}, "auth_time_end")},
     {.flow = "change a period password's holder",
      .does = "cuts 王工's window while its details show",
      .before = "clear longTimePWDetailUserRemarkNameTF",
-     .change = onLock(D::kSideLockAddress, "pwd/edit_allocate.do",
-                      [](const Truth& truth) {
-                          const auto password = keypadPasswordOf(truth, "王工");
-                          return lockservice::Form{{"pwd_no", password[0]},
-                                                   {"pwd_type", password[1]},
-                                                   {"valid_time_start", password[2]},
-                                                   {"valid_time_end", aDayOnMillis(truth)}};
-                      })},
+     .change = asks("pwd/edit_allocate.do", D::kSideLockAddress, kWangGong, {}, "valid_time_end")},
     // The settings saved: the one switched, the others as the service holds them.
     {.flow = "set the lock's push reminders",
      .does = "turns the reminder of a door left open off while the reminders show",
      .before = "tap selectSwitch-门锁断网",
-     .change = onLock(D::kLockAddress, "lock/lock_push_config_edit.do",
-                      {{"msg_conf", R"({"door_no_close":"N"})"}})},
+     .change = asks("lock/lock_push_config_edit.do", D::kLockAddress, kLock,
+                    {{"msg_conf", R"({"door_no_close":"N"})"}})},
     {.flow = "set the lock's reminders",
      .does = "turns the lock's low battery sound off while its sounds show",
      .before = R"x(tap "selectSwitch-操作提醒 (密码操作、用户/门卡管理)")x",
-     .change = onLock(D::kLockAddress, "lock/lock_voice_config_edit.do",
-                      {{"params_conf", R"({"lock_no_power":"N"})"}})},
+     .change = asks("lock/lock_voice_config_edit.do", D::kLockAddress, kLock,
+                    {{"params_conf", R"({"lock_no_power":"N"})"}})},
     // What the other phone took away cannot be taken again: the service refuses, and the user is told.
     {.flow = "delete a period password",
      .does = "deletes 王工's period password while its details show",
      .before = "tap rightBarButton",
-     .change = onLock(D::kSideLockAddress, "pwd/disable.do",
-                      [](const Truth& truth) {
-                          return lockservice::Form{{"pwd_no", keypadPasswordOf(truth, "王工")[0]}};
-                      }),
+     .change = asks("pwd/disable.do", D::kSideLockAddress, kWangGong),
      .removes = true,
      .told = "密码不存在"},
     {.flow = "remove a member",
      .does = "removes 张三 while the question to remove him shows",
      .before = "tap 确认删除",
-     .change = onLock(D::kSideLockAddress, "lock/auth.do",
-                      [](const Truth& truth) {
-                          return lockservice::Form{{"op_type", "1"}, {"rcv_id", memberOf(truth, "张三")[0]}};
-                      }),
+     .change = asks("lock/auth.do", D::kSideLockAddress, kZhangSan, {{"op_type", "1"}}),
      .removes = true,
      .told = "该用户不是门锁成员"},
-    // The other phone took the card off the lock by its own link, and told the service.
+    // The other phone took the card off the lock by its own link first.
     {.flow = "delete a door card",
      .does = "deletes 保洁卡 while its details show",
      .before = "tap 删除门卡",
      .change =
          [](const Truth& truth, const OtherPhone& phone) {
-             const auto card =
-                 heldRow(truth,
-                         "SELECT id, card_num FROM cards JOIN locks USING (lock_id) WHERE address = ?"
-                         " AND remark_name = ?",
-                         {D::kLockAddress, "保洁卡"});
-             const auto number = std::uint32_t(std::strtoul(card[1].c_str(), nullptr, 10));
+             const auto card = heldFields(truth, kCleanersCard, D::kLockAddress);
+             const auto number = std::uint32_t(std::strtoul(card.at("card_num").c_str(), nullptr, 10));
              truth.device(D::kLockAddress)->engine().state().cards.erase(number);
-             phone.call("lock/fk_device_del_success.do", {{"device_id", card[0]}});
+             asks("lock/fk_device_del_success.do", D::kLockAddress, kCleanersCard)(truth, phone);
          },
      .removes = true,
      .told = "门卡不存在"},
