@@ -150,3 +150,20 @@ TEST(DeviceListCells, AnOlderListCellWithAnUnknownRoleShowsNoRole) {
     cell->tapAction();
     EXPECT_EQ(taps, 1);
 }
+
+TEST(DeviceListCells, AnOlderListRowSkipsARemarkOfAFullWidthSpace) {
+    // A full-width space is blank like any space; a line break is not.
+    auto cell = MainTableViewCell::create("cell");
+    auto lock = std::make_shared<MainDataModel>();
+    lock->remark_user_name = "\u3000";
+    lock->remark_name = "前门";
+    lock->power = "\u3000";
+    cell->setModel(lock);
+    EXPECT_EQ(cell->lockTitleLabel->text(), "前门");
+    EXPECT_EQ(cell->electricLabel->text(), "?%");
+    auto broken = std::make_shared<MainDataModel>();
+    broken->remark_user_name = "\n";
+    broken->remark_name = "前门";
+    cell->setModel(broken);
+    EXPECT_EQ(cell->lockTitleLabel->text(), "\n");
+}
