@@ -305,7 +305,8 @@ const PagedList kLists[] = {
     {"lock search", "lock/list.do",
      [](PagedListsFixture& t) {
          auto table = t.open<HFLockSearchViewController>("HFLockSearchViewController");
-         EXPECT_TRUE(t.ui.type("searchBarTf", "10.0.0.")) << t.ui.error();
+         // One keystroke, one search: every lock's address holds a "1".
+         EXPECT_TRUE(t.ui.type("searchBarTf", "1")) << t.ui.error();
          t.ui.wait(0.5);
          t.settle();
          return table;
