@@ -288,7 +288,10 @@ void HFLockerListViewCtr::showLocks(paged_list::Kind kind, HFLockersListVCModel:
     tableView->reloadData();
     locks_.append(rows);
     resetCurrentActionButtonBgViewConstraintFor(rows.size());
-    setSearchPanelShown(locks_.rowCount() >= static_cast<std::size_t>(lock_list::kPageSize));
+    // A page of locks, or fewer while more follow (a page the service sent short).
+    const auto shown = locks_.rowCount();
+    setSearchPanelShown(shown >= static_cast<std::size_t>(lock_list::kPageSize) ||
+                        (shown > 0 && !locksPager_.atEnd()));
     removeTitlesView();
     bool anyNotKindTwo = false;
     for (const auto& row : rows) anyNotKindTwo = anyNotKindTwo || row->getLockerType() != 2;
@@ -302,7 +305,7 @@ void HFLockerListViewCtr::openDefaultLock() {
     // First-screen mode only, once per first page: the only lock, else the default one.
     if (!hideBackButton_ || isGatewayTab()) return;
     std::shared_ptr<HFUserLockerModel> chosen;
-    if (locks_.rowCount() == 1) {
+    if (locks_.rowCount() == 1 && locksPager_.atEnd()) {
         for (const auto& group : locks_.groups)
             if (!group.empty()) chosen = group.front();
     } else {
@@ -353,7 +356,8 @@ void HFLockerListViewCtr::showGateways(paged_list::Kind kind, HFGatewayListVCMod
     }
     endRefreshing();
     if (kind == paged_list::Kind::First)
-        setSearchPanelShown(gatewayDataArray_.size() >= static_cast<std::size_t>(lock_list::kPageSize));
+        setSearchPanelShown(gatewayDataArray_.size() >= static_cast<std::size_t>(lock_list::kPageSize) ||
+                            (!gatewayDataArray_.empty() && !gatewayPager_.atEnd()));
 }
 
 void HFLockerListViewCtr::appendGatewayToDataArray(const GatewayList& rows) {
