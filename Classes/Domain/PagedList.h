@@ -103,7 +103,8 @@ class Pager {
     void refresh(Fetch fetch, Deliver deliver) {
         auto& s = *state_;
         const auto asked = ++s.refreshes;
-        readFirst(state_, asked, platform::phone_clock::nowSeconds(), 1, std::move(fetch), std::move(deliver));
+        readFirst(state_, asked, platform::phone_clock::nowSeconds(), 1, std::move(fetch),
+                  std::move(deliver));
     }
 
     // The page after the last one read whole (or short of rows the service left out). While the pages
@@ -167,32 +168,31 @@ class Pager {
     static void readFirst(const std::shared_ptr<State>& state, std::uint64_t asked, double started,
                           std::int64_t number, Fetch fetch, Deliver deliver) {
         std::weak_ptr<State> weak = state;
-        fetch(number, state->size, started,
-              [weak, asked, started, number, fetch, deliver](Page<Row> page) {
-                  auto s = weak.lock();
-                  if (!s || s->refreshes != asked) return;
-                  if (!page.failure && page.rows.empty() && number <= kTries &&
-                      s->goesOnPast(number, 0, page.total))
-                      return readFirst(s, asked, started, number + 1, fetch, deliver);
-                  if (page.failure || page.rows.empty()) {
-                      // The screen keeps its rows, and so the session they belong to; what the phone kept
-                      // instead stands for the list as it stands, whatever this session listed.
-                      std::set<std::string> seen;
-                      page.rows = s->unlisted(page.rows, seen);
-                      return deliver(Kind::First, std::move(page));
-                  }
-                  // The pages of the session before this one say nothing any more.
-                  ++s->generation;
-                  s->reloading = false;
-                  s->started = started;
-                  s->listed.clear();
-                  s->total = page.total;
-                  s->pagesRead = number - 1;
-                  s->lastPage = 0;
-                  s->account(number, page.rows.size());
-                  page.rows = s->unlisted(page.rows, s->listed);
-                  deliver(Kind::First, std::move(page));
-              });
+        fetch(number, state->size, started, [weak, asked, started, number, fetch, deliver](Page<Row> page) {
+            auto s = weak.lock();
+            if (!s || s->refreshes != asked) return;
+            if (!page.failure && page.rows.empty() && number <= kTries &&
+                s->goesOnPast(number, 0, page.total))
+                return readFirst(s, asked, started, number + 1, fetch, deliver);
+            if (page.failure || page.rows.empty()) {
+                // The screen keeps its rows, and so the session they belong to; what the phone kept
+                // instead stands for the list as it stands, whatever this session listed.
+                std::set<std::string> seen;
+                page.rows = s->unlisted(page.rows, seen);
+                return deliver(Kind::First, std::move(page));
+            }
+            // The pages of the session before this one say nothing any more.
+            ++s->generation;
+            s->reloading = false;
+            s->started = started;
+            s->listed.clear();
+            s->total = page.total;
+            s->pagesRead = number - 1;
+            s->lastPage = 0;
+            s->account(number, page.rows.size());
+            page.rows = s->unlisted(page.rows, s->listed);
+            deliver(Kind::First, std::move(page));
+        });
     }
 
     // The next page of the session; `passed` pages before it brought nothing to list.
@@ -202,21 +202,20 @@ class Pager {
         const auto generation = s.generation;
         const auto number = s.pagesRead + 1;
         std::weak_ptr<State> weak = state;
-        fetch(number, s.size, s.started,
-              [weak, generation, number, passed, fetch, deliver](Page<Row> page) {
-                  auto s = weak.lock();
-                  if (!s || s->generation != generation) return;
-                  if (!page.failure && page.total && s->total && *page.total < *s->total)
-                      return readAgain(s, number, fetch, deliver);
-                  if (!page.failure) {
-                      if (page.total) s->total = page.total;
-                      s->account(number, page.rows.size());
-                  }
-                  page.rows = s->unlisted(page.rows, s->listed);
-                  if (!page.failure && page.rows.empty() && !s->lastShort && passed < kTries)
-                      return readMore(s, passed + 1, fetch, deliver);
-                  deliver(Kind::More, std::move(page));
-              });
+        fetch(number, s.size, s.started, [weak, generation, number, passed, fetch, deliver](Page<Row> page) {
+            auto s = weak.lock();
+            if (!s || s->generation != generation) return;
+            if (!page.failure && page.total && s->total && *page.total < *s->total)
+                return readAgain(s, number, fetch, deliver);
+            if (!page.failure) {
+                if (page.total) s->total = page.total;
+                s->account(number, page.rows.size());
+            }
+            page.rows = s->unlisted(page.rows, s->listed);
+            if (!page.failure && page.rows.empty() && !s->lastShort && passed < kTries)
+                return readMore(s, passed + 1, fetch, deliver);
+            deliver(Kind::More, std::move(page));
+        });
     }
 
     // Reads pages 1 to `through` again, then hands them over as one list.

@@ -456,7 +456,8 @@ TEST_F(TwoLockLinkTest, AConnectionAfterALinkClosedFailsWhenTheNewCentralNeverRe
     service->cancleconnect(device, nullptr);
     Calls connect;
     service->connect(otherDevice, connect.deviceHandler());
-    ASSERT_TRUE(runUntil([&] { return !connect.device.empty(); }, BleService::kCloseWait + 2 * BleService::kFirstStateWait));
+    ASSERT_TRUE(runUntil([&] { return !connect.device.empty(); },
+                         BleService::kCloseWait + 2 * BleService::kFirstStateWait));
     EXPECT_EQ(connect.lastCode(), -201);
     EXPECT_EQ(screens->lastAlertMessage(), "蓝牙服务出现异常，请稍后重试");
     EXPECT_EQ(other->connects, 0);

@@ -294,9 +294,7 @@ const PagedList kLists[] = {
      },
      "DELETE FROM gateways WHERE node_id IN (SELECT node_id FROM gateways ORDER BY node_id LIMIT ?)"},
     {"first-used lock choice", "lock/list.do",
-     [](PagedListsFixture& t) {
-         return t.open<HFSetFirstUsedLockerViewCtr>("HFSetFirstUsedLockerViewCtr");
-     },
+     [](PagedListsFixture& t) { return t.open<HFSetFirstUsedLockerViewCtr>("HFSetFirstUsedLockerViewCtr"); },
      [](PagedListsFixture& t) {
          return lockKeys(std::static_pointer_cast<HFSetFirstUsedLockerViewCtr>(t.screen)->lockGroups());
      },
