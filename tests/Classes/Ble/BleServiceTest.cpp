@@ -208,6 +208,26 @@ TEST_F(BleLinkTest, ACancelOrSendRightAfterAnAskedDisconnectionIsNotRefusedForTh
     EXPECT_TRUE(screens->alerts.empty());
 }
 
+// A scan, and a connection of the device, each error they hear kept in order.
+struct ScanAndConnect {
+    ScanAndConnect(BleService& service, BleDevicePtr device) : service(service), device(std::move(device)) {}
+    std::vector<std::function<void()>> both() {
+        return {
+            [this] {
+                service.scanMorvanesUpdateHandle([this](platform::Result<std::vector<BleDevicePtr>> found) {
+                    errors.push_back(found.error());
+                });
+            },
+            [this] {
+                service.connect(device,
+                                [this](platform::Result<BleDevicePtr> d) { errors.push_back(d.error()); });
+            }};
+    }
+    BleService& service;
+    BleDevicePtr device;
+    std::vector<ErrorPtr> errors;
+};
+
 // An adapter that reports its state as unknown is not one that has not reported yet: the scan is
 // answered at once, with the state's error and its alert. A central made afterwards (as after an
 // asked-for disconnection) waits for its first report, which says unknown too: the scan or connection
@@ -217,15 +237,9 @@ TEST_F(BleLinkTest, BluetoothInAnUnknownStateAnswersAScanOrConnectionWithItsAler
     auto device = find();
     radio->setAdapterState(bt::ManagerState::Unknown);
     runFor(0.01);
-    std::vector<ErrorPtr> errors;
-    const auto scan = [&] {
-        service->scanMorvanesUpdateHandle(
-            [&](platform::Result<std::vector<BleDevicePtr>> devices) { errors.push_back(devices.error()); });
-    };
-    const auto connect = [&] {
-        service->connect(device, [&](platform::Result<BleDevicePtr> d) { errors.push_back(d.error()); });
-    };
-    for (const auto& attempt : {std::function<void()>(scan), std::function<void()>(connect)}) {
+    ScanAndConnect attempts(*service, device);
+    auto& errors = attempts.errors;
+    for (const auto& attempt : attempts.both()) {
         errors.clear();
         screens->alerts.clear();
         attempt();
@@ -257,16 +271,10 @@ TEST_F(BleLinkTest, AFirstReportThatNeverComesEndsEachWaitForItAsUnknownWithOneA
     addLock();
     auto device = find();
     radio->withholdFirstStateReports();
-    std::vector<ErrorPtr> errors;
-    const auto scan = [&] {
-        service->scanMorvanesUpdateHandle(
-            [&](platform::Result<std::vector<BleDevicePtr>> devices) { errors.push_back(devices.error()); });
-    };
-    const auto connect = [&] {
-        service->connect(device, [&](platform::Result<BleDevicePtr> d) { errors.push_back(d.error()); });
-    };
+    ScanAndConnect attempts(*service, device);
+    auto& errors = attempts.errors;
     for (const bool withCheck : {false, true}) {
-        for (const auto& attempt : {std::function<void()>(scan), std::function<void()>(connect)}) {
+        for (const auto& attempt : attempts.both()) {
             SCOPED_TRACE(withCheck ? "with a screen's check" : "alone");
             service->bleCoreService()->setCentralManager(nullptr);
             service->bleCoreService()->centralManager();
