@@ -186,6 +186,10 @@ ParsedTerminalCommand parseSim(const std::string& rest) {
     return fail("sim takes card, away, near, wifi, clock, fail, drop, mute, answer or garble (see help)");
 }
 
+// The rows a short page leaves out when the line does not say.
+constexpr long long kShortPageRows = 5;
+constexpr long long kMaxShortPageRows = 1000;
+
 ParsedTerminalCommand parseService(const std::string& rest) {
     auto [what, values] = firstWord(rest);
     TerminalCommand command;
@@ -203,6 +207,18 @@ ParsedTerminalCommand parseService(const std::string& rest) {
         command.target = path;
         return ok(command);
     }
+    if (what == "short") {
+        auto [path, rows] = firstWord(values);
+        if (path.empty()) return fail("service short needs a path");
+        const auto leftOut = rows.empty() ? std::optional<long long>(kShortPageRows)
+                                          : parseInteger(rows, 1, kMaxShortPageRows);
+        if (!leftOut)
+            return fail("service short takes a path and the rows to leave out, 1 to " +
+                        std::to_string(kMaxShortPageRows));
+        command.target = path;
+        command.payload = *leftOut;
+        return ok(command);
+    }
     if (what == "refuse") {
         auto [path, afterPath] = firstWord(values);
         auto [code, message] = firstWord(afterPath);
@@ -214,7 +230,7 @@ ParsedTerminalCommand parseService(const std::string& rest) {
         command.payload = nlohmann::json::array({code, unquote(message)});
         return ok(command);
     }
-    return fail("service takes down, up, clock, refuse, hang, garble or paths (see help)");
+    return fail("service takes down, up, clock, refuse, hang, garble, short or paths (see help)");
 }
 
 }  // namespace
@@ -294,6 +310,10 @@ const char* const kTerminalCommandHelp =
     "                         waits for)\n"
     "  bluetooth on|off|resetting|unknown|unsupported|unauthorized\n"
     "                         the phone's Bluetooth: switched on or off, or a state the phone reports\n"
+    "  bluetooth silent       the phone's Bluetooth never tells the application's next central its state\n"
+    "                         (one is made at each launch, and as a lock's link is let go), so what\n"
+    "                         waits for it hears \"unknown\" after a second; bluetooth on (or another\n"
+    "                         state) tells it and ends the silence\n"
     "  phone camera|sms none|present\n"
     "                         the phone has no camera, or cannot send text messages; or has it again\n"
     "  sim ADDRESS card NUMBER|none\n"
@@ -329,8 +349,12 @@ const char* const kTerminalCommandHelp =
     "  service hang PATH      the demo service never answers the next request to PATH (it times out)\n"
     "  service garble PATH    the demo service answers the next request to PATH with a proxy's error page,\n"
     "                         not JSON; neither runs the request\n"
+    "  service short PATH [ROWS]\n"
+    "                         the demo service's next page of PATH comes short: its last ROWS rows\n"
+    "                         (default 5) are left out and its total stays, as from a service that\n"
+    "                         filters rows after paging (e.g. service short lock/open_lock_his_list.do)\n"
     "  service down|up        the demo service stops answering (connection refused) or answers again\n"
-    "  service paths          list the paths the demo service answers (for refuse, hang and garble)\n"
+    "  service paths          list the paths the demo service answers (for refuse, hang, garble, short)\n"
     "  clock SECONDS          the phone's clock runs SECONDS ahead of the true time (negative: behind;\n"
     "                         0: right again): the dates it reads move, its timers do not\n"
     "  network off|on         the phone has no network (requests fail at once), or has it again\n"
@@ -351,7 +375,7 @@ const char* const kTerminalCommandHelp =
     "The screen is printed once it has settled after every command (no request under way, no\n"
     "screen moving; at most 10 s), and again whenever it changes later. Texts may be put in\n"
     "double quotes. At the keyboard Ctrl-C cancels the line being typed or the command under way.\n"
-    "A knob that acts once (sim fail, drop, mute, answer, garble; service refuse, hang, garble)\n"
+    "A knob that acts once (sim fail, drop, mute, answer, garble; service refuse, hang, garble, short)\n"
     "prints \"armed: KNOB\" when set and \"fired: KNOB\" once it has acted.\n";
 
 std::string terminalHelp() {
@@ -572,8 +596,8 @@ ParsedTerminalCommand parseTerminalCommand(const std::string& line) {
     if (verb == "sim") return parseSim(rest);
     if (verb == "bluetooth") {
         if (rest != "on" && rest != "off" && rest != "resetting" && rest != "unknown" &&
-            rest != "unsupported" && rest != "unauthorized")
-            return fail("bluetooth takes on, off, resetting, unknown, unsupported or unauthorized");
+            rest != "unsupported" && rest != "unauthorized" && rest != "silent")
+            return fail("bluetooth takes on, off, resetting, unknown, unsupported, unauthorized or silent");
         command.kind = Kind::Bluetooth;
         command.text = rest;
         return ok(command);

@@ -1,6 +1,7 @@
 #include "App/TerminalKnobs.h"
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -87,6 +88,10 @@ std::optional<OneTimeKnob> oneTimeSimKnob(const TerminalCommand& command,
 
 std::string bluetooth(const std::string& state) {
     using platform::bt::ManagerState;
+    if (state == "silent") {
+        platform::bt::SimulatedRadio::shared()->withholdFirstStateReports();
+        return {};
+    }
     const auto value = state == "on"            ? ManagerState::PoweredOn
                        : state == "off"         ? ManagerState::PoweredOff
                        : state == "resetting"   ? ManagerState::Resetting
@@ -197,21 +202,27 @@ std::string service(const TerminalCommand& command, DemoEnvironment* demo, KnobR
     if (!lockService->hasRoute(path))
         return "the service has no route \"" + path + "\" (service paths lists them)";
     using Mishap = lockservice::LockService::Mishap;
-    const bool mishap = what == "hang" || what == "garble";
     std::string name = "service " + what + " " + path;
-    if (mishap) {
+    std::function<bool(const lockservice::LockService&)> waits;
+    if (what == "hang" || what == "garble") {
         lockService->setNextMishap(path, what == "hang" ? Mishap::Hang : Mishap::Garble);
+        waits = [path](const auto& service) { return service.nextMishapWaits(path); };
+    } else if (what == "short") {
+        const auto rows = command.payload.get<int>();
+        lockService->setNextShortPage(path, rows);
+        name += " " + std::to_string(rows);
+        waits = [path](const auto& service) { return service.nextShortPageWaits(path); };
     } else {
         const auto code = command.payload[0].get<std::string>();
         lockService->setNextReply(path, code, command.payload[1].get<std::string>());
         name += " " + code;
+        waits = [path](const auto& service) { return service.nextReplyWaits(path); };
     }
     // The demo keeps its service while it is down: the knob waits for the next request all the same.
-    report.oneTime = OneTimeKnob{
-        std::move(name), [demo, path, mishap] {
-            auto* current = demo->service();
-            return current && (mishap ? current->nextMishapWaits(path) : current->nextReplyWaits(path));
-        }};
+    report.oneTime = OneTimeKnob{std::move(name), [demo, waits] {
+                                     auto* current = demo->service();
+                                     return current && waits(*current);
+                                 }};
     return {};
 }
 

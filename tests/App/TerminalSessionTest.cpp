@@ -735,6 +735,12 @@ TEST_F(TerminalSessionTest, BluetoothSetsTheAdapterStateAndServiceNeedsTheDemo) 
         ASSERT_TRUE(session.run(line).ok) << line;
         EXPECT_EQ(radio->adapterState(), state) << line;
     }
+    // Silent: the next centrals hear nothing until a state is set, the one it holds too.
+    ASSERT_TRUE(session.run("bluetooth silent").ok);
+    EXPECT_TRUE(radio->withholdsFirstStateReports());
+    EXPECT_EQ(radio->adapterState(), ManagerState::PoweredOn);
+    ASSERT_TRUE(session.run("bluetooth on").ok);
+    EXPECT_FALSE(radio->withholdsFirstStateReports());
     const auto refused = session.run("service down");
     EXPECT_FALSE(refused.ok);
     EXPECT_NE(refused.error.find("--demo"), std::string::npos);
@@ -775,7 +781,8 @@ TEST_F(TerminalSessionTest, TheServiceMishapsRefuseAPathWithoutARouteAndSetNothi
     session.demo = &demo;
     auto& service = *demo.service();
     using Mishap = lockservice::LockService::Mishap;
-    for (const char* line : {"service hang lock/nothing.do", "service garble lock/nothing.do"}) {
+    for (const char* line :
+         {"service hang lock/nothing.do", "service garble lock/nothing.do", "service short lock/nothing.do"}) {
         const auto refused = session.run(line);
         EXPECT_FALSE(refused.ok) << line;
         EXPECT_NE(refused.error.find("no route \"lock/nothing.do\""), std::string::npos) << refused.error;
@@ -787,6 +794,10 @@ TEST_F(TerminalSessionTest, TheServiceMishapsRefuseAPathWithoutARouteAndSetNothi
         EXPECT_EQ(service.takeNextMishap("lock/list.do"), mishap) << line;
         EXPECT_FALSE(service.takeNextMishap("lock/list.do")) << line << ": the next request only";
     }
+    EXPECT_FALSE(service.nextShortPageWaits("lock/nothing.do"));
+    ASSERT_TRUE(session.run("service short lock/list.do 2").ok);
+    EXPECT_TRUE(service.nextShortPageWaits("lock/list.do"));
+    EXPECT_FALSE(service.takeNextMishap("lock/list.do")) << "the route runs";
 }
 
 // A one-time knob says when it is set and, once, when it has acted; one set again before it acted is
@@ -800,15 +811,18 @@ TEST_F(TerminalSessionTest, OneTimeKnobsSayWhenArmedAndWhenFired) {
     ASSERT_TRUE(session.run("service hang lock/list.do").ok);
     ASSERT_TRUE(session.run("service hang lock/list.do").ok);
     ASSERT_TRUE(session.run("service refuse lock/list.do KX3016 已绑定").ok);
+    ASSERT_TRUE(session.run("service short node/list.do").ok);
     EXPECT_EQ(session.takeNotices(),
               (Notices{"armed: service hang lock/list.do", "armed: service hang lock/list.do",
-                       "armed: service refuse lock/list.do KX3016"}));
+                       "armed: service refuse lock/list.do KX3016", "armed: service short node/list.do 5"}));
     EXPECT_TRUE(session.takeNotices().empty()) << "nothing has acted";
     ASSERT_TRUE(service.takeNextMishap("lock/list.do"));
     EXPECT_EQ(session.takeNotices(), Notices{"fired: service hang lock/list.do"});
     EXPECT_TRUE(session.takeNotices().empty()) << "said once";
     service.call("lock/list.do", {});
     EXPECT_EQ(session.takeNotices(), Notices{"fired: service refuse lock/list.do KX3016"});
+    service.call("node/list.do", *service.otherPhone("13800138000"));
+    EXPECT_EQ(session.takeNotices(), Notices{"fired: service short node/list.do 5"});
 
     auto lock = demo.lock();  // 10.1.2.3
     ASSERT_TRUE(lock);
