@@ -2,6 +2,7 @@
 
 #include "Classes/Core/Models/LockRecords.h"
 #include "Classes/Core/Network/ReplyFields.h"
+#include "Classes/Core/Store/LockerTables.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Classes/Core/Store/StoreScopes.h"
 #include "Classes/Domain/HFHomeVCModel.h"
@@ -18,6 +19,10 @@ std::optional<std::string> describe(const json& value) {
     if (value.is_null()) return std::nullopt;
     if (auto text = BaseModel::textForm(value)) return text;
     return value.dump();
+}
+
+bool clearedFrom(const LockDetailsField& field, const json& data) {
+    return field.leftOut == WhenLeftOut::Cleared && !data.contains(field.key);
 }
 
 }  // namespace
@@ -44,7 +49,20 @@ void keep(const Answer& answer, HFUserLockerModel& lock) {
         // The model keeps its identity and access window: those keys feed the protected preferences.
         if (key != "id" && key != "auth_time_start" && key != "auth_time_end") fill[key] = value;
     }
+    // What the lists the phone keeps show of the lock: the typed fields the details may write.
+    json listed = json::object();
+    for (const auto& field : kLockDetailsFields) {
+        if (!store::lockDetailMayWrite(field.key)) continue;
+        if (clearedFrom(field, answer.data)) {
+            SaveUserDataHelp::removeUser(field.key);
+            fill[field.key] = nullptr;
+            listed[field.key] = nullptr;
+        } else if (const auto& value = answer.details.*field.member) {
+            listed[field.key] = *value;
+        }
+    }
     lock.setValuesForKeys(fill);
+    if (lock.Id) updateStoredLock(*lock.Id, listed);
 }
 
 LockDetails current() {

@@ -307,6 +307,7 @@ void HFHomeViewController::handleLockInfoReply(const std::shared_ptr<HFUserLocke
     setTitleText(lock_name::homeTitle({.remark = details.remarkName, .number = details.lockNo}));
     saveCurrentModel(*lock);
     applyLockState(*lock, details.comuStatus, details.rssiNodeRcv, details.power);
+    platform::NotificationCenter::defaultCenter().post(lock_details::kLockDetailsChangedNotification);
 }
 
 void HFHomeViewController::saveCurrentModel(const HFUserLockerModel& lock) {

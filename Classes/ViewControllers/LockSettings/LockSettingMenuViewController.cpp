@@ -54,8 +54,9 @@ void LockSettingMenuViewController::viewDidLoad() {
     createTableView();
     addNavigationBarButtonItem();
     addData();
-    for (const char* name : {kChangeLockerRemarkNameSuccessNotification, kAddressChangedNotification,
-                             lock_list::kFirstUsedLockChangedNotification})
+    for (const char* name :
+         {kChangeLockerRemarkNameSuccessNotification, kAddressChangedNotification,
+          lock_list::kFirstUsedLockChangedNotification, lock_details::kLockDetailsChangedNotification})
         observe<LockSettingMenuViewController>(name, &LockSettingMenuViewController::addData);
     if (isManagerPeople_) {
         auto weak = weakAs<LockSettingMenuViewController>();

@@ -67,7 +67,7 @@ class LockSettingMenuViewController : public HFBaseViewController,
 
     // Rebuilds the rows from the current lock's details (lock_details::current) and reloads; a current
     // lock of the other kind first sends the screen back to the lock list. Also the handler of the
-    // three notifications observed.
+    // notifications observed: the remark, the address, the first-used lock and the details kept.
     void addData();
     // The tenth tap on the bar: "设置功能密码" joins section 2, once per screen life.
     void showFuncPW();
