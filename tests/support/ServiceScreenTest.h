@@ -75,6 +75,12 @@ class ServiceScreenTest : public uikit_test::UIKitTest, protected InProcessServi
     void signIn(const std::string& account, const std::string& userId) {
         storeSignIn(service, account, userId);
     }
+    // A request of the account's other phone, acting on the service beside the phone the test drives:
+    // the service's reply.
+    lockservice::Json otherPhoneCall(const std::string& account, const std::string& path,
+                                     lockservice::Form form) {
+        return service.call(path, fromOtherPhone(service, account, std::move(form)));
+    }
     // Seeds the owner (user 7, account "owner", 13800138000) of the Bluetooth-only lock 3 beside the
     // further `users` and seed `tables`, signs him in and makes lock 3 the current lock.
     void signInOwnerOfLock3(const lockservice::Json& users,
