@@ -37,7 +37,8 @@ Read readWith(BaseViewController& screen, const std::string& path, json params, 
 
 bool changed(const json& shown, const json& now, const std::vector<std::string>& keys) {
     for (const auto& key : keys)
-        if (platform::json::textOf(shown, key) != platform::json::textOf(now, key)) return true;
+        if (platform::json::textOf(shown, key).value_or("") != platform::json::textOf(now, key).value_or(""))
+            return true;
     return false;
 }
 

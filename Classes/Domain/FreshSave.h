@@ -47,7 +47,7 @@ struct Check {
 };
 
 // Whether a field of `keys` reads otherwise in `now` than in `shown`: texts compared, a number as its
-// digits, a missing field as a null one.
+// digits, a missing or null field as an empty text (the editors show and send none as "").
 bool changed(const nlohmann::json& shown, const nlohmann::json& now, const std::vector<std::string>& keys);
 
 // Runs `save` once the read has found the item as the screen showed it (or gone); see above.
