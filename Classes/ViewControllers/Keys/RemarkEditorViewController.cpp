@@ -4,6 +4,8 @@
 #include "Classes/Core/Screens/FontHelper.h"
 #include "Classes/Core/Screens/HFColorsHelper.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
+#include "Classes/Domain/FreshSave.h"
+#include "Platform/Foundation/Json.h"
 #include "Classes/ViewControllers/Keys/MemberRequestSupport.h"
 #include "Classes/Views/OlderEditorRows.h"
 #include "Classes/Views/ViewCategories.h"
@@ -38,6 +40,7 @@ void RemarkEditorViewController::viewDidLoad() {
     // An over-long stored remark can still be shortened, from its end.
     remarkField->setLimit({.maxLength = kRemarkMaxLength, .shortensAtEndOnly = true});
     const auto remark = currentRemark();
+    shown_ = {{remarkKey(), remark ? nlohmann::json(*remark) : nlohmann::json()}};
     remarkField->setText(StringNull::isBlankString(remark) ? texts.caption : *remark);
     headArray = {makeCellDictionary(
         {{"imgName", SaveUserDataHelp::userLeftHeadImageFor(false).value_or("")},
@@ -171,8 +174,25 @@ void RemarkEditorViewController::saveAction(Control&) {
         return alert("输入不能为空");
     if (auto refusal = refusalOf(text)) return alert(*refusal);
     remarkField->endEditing(true);
-    member_request::sendThen(*this, serviceURL(requestPath()), requestParams(*token, lockId, text), "0",
-                             "修改成功", [weak = weakAs<RemarkEditorViewController>(), text] {
-                                 if (auto self = weak.lock()) self->remarkSaved(text);
-                             });
+    auto weak = weakAs<RemarkEditorViewController>();
+    fresh_save::saveUnlessChanged(
+        *this,
+        {.shown = shown_,
+         .keys = {remarkKey()},
+         .read = readRemark(lockId),
+         .show =
+             [weak](const nlohmann::json& now) {
+                 auto self = weak.lock();
+                 if (!self) return;
+                 self->shown_ = now;
+                 const auto remark = platform::json::textOf(now, self->remarkKey());
+                 self->remarkField->setText(StringNull::isBlankString(remark) ? self->look().caption : *remark);
+             }},
+        [weak, params = requestParams(*token, lockId, text), text] {
+            auto self = weak.lock();
+            if (!self) return;
+            member_request::sendThen(*self, serviceURL(self->requestPath()), params, "0", "修改成功", [weak, text] {
+                if (auto self = weak.lock()) self->remarkSaved(text);
+            });
+        });
 }

@@ -6,6 +6,7 @@
 
 #include "Classes/Core/Screens/ScreenMakers.h"
 #include "Classes/Core/Store/LockerTables.h"
+#include "Classes/Domain/FreshSave.h"
 #include "Classes/ViewControllers/Account/ChangeNameViewController.h"
 #include "Classes/ViewControllers/Account/HFChangeUserNameViewController.h"
 #include "tests/Classes/ViewControllers/Account/AccountFormTestSupport.h"
@@ -203,7 +204,7 @@ TEST_F(NameEditTest, TheFieldsStartWithTheStoredValueOrItsFallbacks) {
 // The nickname is stored before "修改成功" tells it: a phone killed under the dialog kept the old one,
 // though the service held the new. The notification and the way back wait for the dialog.
 TEST_F(NameEditTest, ANicknameIsStoredBeforeItsDialogAndTheScreenClosesWithIt) {
-    SaveUserDataHelp::removeUser("nickName");
+    SaveUserDataHelp::saveUserMessage("演示用户", "nickName");
     auto posted = countPosts(kHFChangeUserNickNameSuccessNotification);
     auto screen = push<HFChangeUserNameViewController>("HFChangeUserNameViewController", {{"changeName", 1}});
     ASSERT_TRUE(screen);
@@ -293,7 +294,8 @@ TEST_F(NameEditTest, TheNewRemarkIsTheCurrentLocksAsItsScreensAppearAgain) {
 
 TEST_F(NameEditTest, TheOlderScreenSendsSpacesAndAFailureKeepsTheText) {
     auto posted = countPosts(kChangeNameSucessNotification);
-    auto screen = push<ChangeNameViewController>("ChangeNameViewController", {{"name", ""}});
+    auto screen = push<ChangeNameViewController>("ChangeNameViewController", {{"name", "演示用户"}});
+    ui.clear("nameTextField");
     ASSERT_TRUE(ui.tap("保存"));
     EXPECT_EQ(alertMessage(), "填写错误");
     ASSERT_TRUE(dismissTheOnlyAlert());
@@ -316,4 +318,64 @@ TEST_F(NameEditTest, TheOlderScreenSendsSpacesAndAFailureKeepsTheText) {
     EXPECT_EQ(SaveUserDataHelp::readUserText("nickName"), "老王");
     EXPECT_NE(top<ChangeNameViewController>(), screen);
     EXPECT_EQ(nameOnService(), "老王");
+}
+
+// Another phone of the account renames the user, or the lock, while an editor shows the old name: a
+// name typed over it is not saved over the other phone's as if nothing had changed. The editor tells
+// it and shows the service's; saved again, the new one goes.
+TEST_F(NameEditTest, ASaveNeverGoesOverWhatAnotherPhoneChanged) {
+    struct Case {
+        const char* what;
+        const char* className;
+        nlohmann::json options;
+        const char* button;
+        const char* path;
+        lockservice::Form change;
+        const char* saved;
+    };
+    const Case cases[] = {
+        {"nickname", "HFChangeUserNameViewController", {{"changeName", 1}}, "footerEnterButton",
+         "common/user/edit.do", {{"name", "别名"}}, "修改成功"},
+        {"lock remark", "HFChangeUserNameViewController", {{"changeName", 0}}, "footerEnterButton",
+         "lock/edit.do", {{"lock_id", "5"}, {"op_type", "0"}, {"remark_name", "别名"}}, "修改成功"},
+        {"older nickname", "ChangeNameViewController", {{"name", "演示用户"}}, "保存", "common/user/edit.do",
+         {{"name", "别名"}}, "修改姓名成功"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The phone stored what the service held when the editor opened.
+        SaveUserDataHelp::saveUserMessage("演示用户", "nickName");
+        SaveUserDataHelp::saveUserMessage("前门", "remark_name");
+        SaveUserDataHelp::saveUserMessage("5", "lock_id");
+        for (const char* name : {"common/user/edit.do", "lock/edit.do"}) {
+            lockservice::Form back = std::string(name) == "lock/edit.do"
+                                         ? lockservice::Form{{"lock_id", "5"}, {"op_type", "0"}, {"remark_name", "前门"}}
+                                         : lockservice::Form{{"name", "演示用户"}};
+            ASSERT_EQ(otherPhoneCall(account_test::kMobile, name, back).at("rlt_code"), "KX0000");
+        }
+        auto screen = push<ViewController>(c.className, c.options);
+        ASSERT_TRUE(screen);
+        ASSERT_EQ(otherPhoneCall(account_test::kMobile, c.path, c.change).at("rlt_code"), "KX0000");
+        const auto onService = [&] {
+            return std::string(c.path) == "lock/edit.do" ? remarkOnService() : nameOnService();
+        };
+        paths.clear();
+        ui.clear("nameTextField");
+        ASSERT_TRUE(ui.type("nameTextField", "新名")) << ui.error();
+        ASSERT_TRUE(ui.tap(c.button)) << ui.error();
+        EXPECT_EQ(alertMessage(), fresh_save::kChangedElsewhere);
+        ASSERT_TRUE(dismissTheOnlyAlert());
+        EXPECT_EQ(count(c.path), 0);
+        EXPECT_EQ(onService(), "别名");
+        EXPECT_EQ(ui.find<TextField>("nameTextField")->text(), "别名");
+        ui.clear("nameTextField");
+        ASSERT_TRUE(ui.type("nameTextField", "新名")) << ui.error();
+        ASSERT_TRUE(ui.tap(c.button)) << ui.error();
+        EXPECT_EQ(alertMessage(), c.saved);
+        ASSERT_TRUE(ui.pressAlert("确定"));
+        ui.settle();
+        EXPECT_EQ(onService(), "新名");
+        nav->popToRoot(false);
+        ui.settle();
+    }
 }
