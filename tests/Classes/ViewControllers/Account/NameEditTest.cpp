@@ -324,58 +324,38 @@ TEST_F(NameEditTest, TheOlderScreenSendsSpacesAndAFailureKeepsTheText) {
 // name typed over it is not saved over the other phone's as if nothing had changed. The editor tells
 // it and shows the service's; saved again, the new one goes.
 TEST_F(NameEditTest, ASaveNeverGoesOverWhatAnotherPhoneChanged) {
-    struct Case {
-        const char* what;
-        const char* className;
-        nlohmann::json options;
-        const char* button;
-        const char* path;
-        lockservice::Form change;
-        const char* saved;
+    // The other phone's change of the name kept at `path`.
+    const auto named = [](const std::string& path, const char* name) {
+        return path == "lock/edit.do" ? lockservice::Form{{"lock_id", "5"}, {"op_type", "0"}, {"remark_name", name}}
+                                      : lockservice::Form{{"name", name}};
     };
-    const Case cases[] = {
-        {"nickname", "HFChangeUserNameViewController", {{"changeName", 1}}, "footerEnterButton",
-         "common/user/edit.do", {{"name", "别名"}}, "修改成功"},
-        {"lock remark", "HFChangeUserNameViewController", {{"changeName", 0}}, "footerEnterButton",
-         "lock/edit.do", {{"lock_id", "5"}, {"op_type", "0"}, {"remark_name", "别名"}}, "修改成功"},
-        {"older nickname", "ChangeNameViewController", {{"name", "演示用户"}}, "保存", "common/user/edit.do",
-         {{"name", "别名"}}, "修改姓名成功"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
+    const auto check = [&](const char* className, const nlohmann::json& options, const char* button,
+                           const std::string& path, const char* saved) {
+        SCOPED_TRACE(className + std::string(" ") + options.dump());
         // The phone stored what the service held when the editor opened.
         SaveUserDataHelp::saveUserMessage("演示用户", "nickName");
         SaveUserDataHelp::saveUserMessage("前门", "remark_name");
         SaveUserDataHelp::saveUserMessage("5", "lock_id");
-        for (const char* name : {"common/user/edit.do", "lock/edit.do"}) {
-            lockservice::Form back = std::string(name) == "lock/edit.do"
-                                         ? lockservice::Form{{"lock_id", "5"}, {"op_type", "0"}, {"remark_name", "前门"}}
-                                         : lockservice::Form{{"name", "演示用户"}};
-            ASSERT_EQ(otherPhoneCall(account_test::kMobile, name, back).at("rlt_code"), "KX0000");
-        }
-        auto screen = push<ViewController>(c.className, c.options);
-        ASSERT_TRUE(screen);
-        ASSERT_EQ(otherPhoneCall(account_test::kMobile, c.path, c.change).at("rlt_code"), "KX0000");
-        const auto onService = [&] {
-            return std::string(c.path) == "lock/edit.do" ? remarkOnService() : nameOnService();
-        };
+        for (const auto& [kept, name] : {std::pair{"common/user/edit.do", "演示用户"}, std::pair{"lock/edit.do", "前门"}})
+            ASSERT_EQ(otherPhoneCall(account_test::kMobile, kept, named(kept, name)).at("rlt_code"), "KX0000");
+        ASSERT_TRUE(push<ViewController>(className, options));
+        ASSERT_EQ(otherPhoneCall(account_test::kMobile, path, named(path, "别名")).at("rlt_code"), "KX0000");
+        const auto onService = [&] { return path == "lock/edit.do" ? remarkOnService() : nameOnService(); };
         paths.clear();
-        ui.clear("nameTextField");
-        ASSERT_TRUE(ui.type("nameTextField", "新名")) << ui.error();
-        ASSERT_TRUE(ui.tap(c.button)) << ui.error();
-        EXPECT_EQ(alertMessage(), fresh_save::kChangedElsewhere);
-        ASSERT_TRUE(dismissTheOnlyAlert());
-        EXPECT_EQ(count(c.path), 0);
+        expectHeldBack("nameTextField", "新名", button);
+        EXPECT_EQ(count(path), 0);
         EXPECT_EQ(onService(), "别名");
         EXPECT_EQ(ui.find<TextField>("nameTextField")->text(), "别名");
-        ui.clear("nameTextField");
-        ASSERT_TRUE(ui.type("nameTextField", "新名")) << ui.error();
-        ASSERT_TRUE(ui.tap(c.button)) << ui.error();
-        EXPECT_EQ(alertMessage(), c.saved);
+        retype("nameTextField", "新名");
+        ASSERT_TRUE(ui.tap(button)) << ui.error();
+        EXPECT_EQ(alertMessage(), saved);
         ASSERT_TRUE(ui.pressAlert("确定"));
         ui.settle();
         EXPECT_EQ(onService(), "新名");
         nav->popToRoot(false);
         ui.settle();
-    }
+    };
+    check("HFChangeUserNameViewController", {{"changeName", 1}}, "footerEnterButton", "common/user/edit.do", "修改成功");
+    check("HFChangeUserNameViewController", {{"changeName", 0}}, "footerEnterButton", "lock/edit.do", "修改成功");
+    check("ChangeNameViewController", {{"name", "演示用户"}}, "保存", "common/user/edit.do", "修改姓名成功");
 }

@@ -241,20 +241,13 @@ TEST_F(GatewayDetailsTest, ASaveNeverPutsBackWhatAnotherPhoneChanged) {
                               {"region_code", "110108"},
                               {"address", "中关村大街1号"}})["rlt_code"],
               "KX0000");
-    ASSERT_TRUE(ui.clear("addressTextField")) << ui.error();
-    ASSERT_TRUE(ui.type("addressTextField", "中关村大街2号")) << ui.error();
-    ASSERT_TRUE(ui.tap("saveButton")) << ui.error();
-    ASSERT_TRUE(ui.waitUntil([&] { return !ui.alertText().empty(); }, 5));
-    EXPECT_EQ(ui.alertText(), alert(fresh_save::kChangedElsewhere));
-    ASSERT_TRUE(ui.pressAlert("确定"));
-    ui.settle();
+    expectHeldBack("addressTextField", "中关村大街2号", "saveButton");
     EXPECT_EQ(count("node/edit.do"), 0);
     EXPECT_EQ(onService("1"), (std::vector<std::string>{"书房网关", "110108", "中关村大街1号"}));
     EXPECT_EQ(nav->topViewController(), screen);
     EXPECT_EQ(screen->remarkNameTextField->text(), "书房网关");
     EXPECT_EQ(screen->addressTextField->text(), "中关村大街1号");
-    ASSERT_TRUE(ui.clear("addressTextField")) << ui.error();
-    ASSERT_TRUE(ui.type("addressTextField", "中关村大街2号")) << ui.error();
+    retype("addressTextField", "中关村大街2号");
     ASSERT_TRUE(ui.tap("saveButton")) << ui.error();
     ASSERT_TRUE(ui.waitFor("修改成功", 5)) << ui.dump();
     EXPECT_EQ(onService("1"), (std::vector<std::string>{"书房网关", "110108", "中关村大街2号"}));

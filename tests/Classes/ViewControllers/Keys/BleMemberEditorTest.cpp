@@ -141,20 +141,13 @@ TEST_F(BleMemberEditorTest, ASaveNeverPutsBackWhatAnotherPhoneChanged) {
                               {"auth_time_start", heldStart},
                               {"auth_time_end", cutEnd}})["rlt_code"],
               "KX0000");
-    ASSERT_TRUE(ui.clear("remarkNameField")) << ui.error();
-    ASSERT_TRUE(ui.type("remarkNameField", "张三丰")) << ui.error();
-    ASSERT_TRUE(ui.tap("saveBtn")) << ui.error();
-    ui.settle();
-    EXPECT_EQ(ui.alertText(), alert(fresh_save::kChangedElsewhere)) << ui.dump();
-    ASSERT_TRUE(ui.pressAlert("确定")) << ui.error();
-    ui.settle();
+    expectHeldBack("remarkNameField", "张三丰", "saveBtn");
     EXPECT_EQ(count("lock/auth_edit.do"), 0);
     EXPECT_EQ(serviceMembers("N"), (Texts{"张三", "李四", ""}));
     EXPECT_EQ(editor->remarkNameField->text(), "张三");
     EXPECT_EQ(editor->end(), "2026-01-02 08:00:00");
     // Saved again from what the service holds, the remark goes and the cut stays.
-    ASSERT_TRUE(ui.clear("remarkNameField")) << ui.error();
-    ASSERT_TRUE(ui.type("remarkNameField", "张三丰")) << ui.error();
+    retype("remarkNameField", "张三丰");
     ASSERT_TRUE(ui.tap("saveBtn")) << ui.error();
     ASSERT_TRUE(ui.waitFor("编辑成功")) << ui.dump();
     const auto& form = lastForms["lock/auth_edit.do"];

@@ -6,6 +6,9 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include <array>
+#include <map>
+
 #include "Classes/Domain/FreshSave.h"
 #include "Peers/LockService/CardRoutes.h"
 #include "Peers/LockService/UnlockRoutes.h"
@@ -172,41 +175,29 @@ TEST_F(MemberDetailsScreenTest, ARemarkIsSavedForThePersonOrTheCardOfTheLock) {
 // remark typed over it is not saved over the other phone's as if nothing had changed. The screen
 // tells it and shows the service's remark; saved again, the new one goes.
 TEST_F(MemberDetailsScreenTest, ASaveNeverGoesOverWhatAnotherPhoneChanged) {
-    struct Case {
-        const char* row;
-        const char* type;
-        const char* target;
-        const char* query;
+    // The row's record: its type and id for "lock/nick_edit.do", and where the service keeps its remark.
+    const std::map<std::string, std::array<const char*, 3>> records = {
+        {"张三", {"P", "11", "SELECT remark_user_name FROM lock_members WHERE lock_id = 5 AND user_id = 11"}},
+        {"保洁卡", {"D", "2", "SELECT remark_name FROM cards WHERE id = 2"}},
     };
-    const Case cases[] = {
-        {"张三", "P", "11", "SELECT remark_user_name FROM lock_members WHERE lock_id = 5 AND user_id = 11"},
-        {"保洁卡", "D", "2", "SELECT remark_name FROM cards WHERE id = 2"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.row);
-        auto details = open(c.row);
+    for (const auto& [row, record] : records) {
+        SCOPED_TRACE(row);
+        const auto& [type, target, query] = record;
+        auto details = open(row);
         ASSERT_TRUE(details);
         ASSERT_EQ(otherPhoneCall("13800138000", "lock/nick_edit.do",
-                                 {{"lock_id", "5"}, {"type", c.type}, {"to_user_id", c.target}, {"nickname", "别名"}})
+                                 {{"lock_id", "5"}, {"type", type}, {"to_user_id", target}, {"nickname", "别名"}})
                       .at("rlt_code"),
                   "KX0000");
-        const auto onService = [&] {
-            return service.withDatabase(
-                [&](SQLite::Database& db) { return db.execAndGet(c.query).getString(); });
+        const auto onService = [&, query = query] {
+            return service.withDatabase([&](SQLite::Database& db) { return db.execAndGet(query).getString(); });
         };
         paths.clear();
-        ASSERT_TRUE(ui.clear("remarkFiled")) << ui.error();
-        ASSERT_TRUE(ui.type("remarkFiled", "张三丰")) << ui.error();
-        ASSERT_TRUE(ui.tap("保存")) << ui.error();
-        ui.settle();
-        EXPECT_EQ(ui.alertText(), alert(fresh_save::kChangedElsewhere));
-        ASSERT_TRUE(ui.pressAlert("确定"));
-        ui.settle();
+        expectHeldBack("remarkFiled", "张三丰", "保存");
         EXPECT_EQ(count("lock/nick_edit.do"), 0);
         EXPECT_EQ(onService(), "别名");
         EXPECT_EQ(details->remarkFiled->text(), "别名");
-        ASSERT_TRUE(ui.clear("remarkFiled")) << ui.error();
-        ASSERT_TRUE(ui.type("remarkFiled", "张三丰")) << ui.error();
+        retype("remarkFiled", "张三丰");
         ASSERT_TRUE(ui.tap("保存")) << ui.error();
         ui.settle();
         EXPECT_EQ(ui.alertText(), "<alert>\n  \"修改成功\"\n  [确定]\n");

@@ -102,6 +102,16 @@ class LockAddressScreenTest : public testing_support::ServiceScreenTest {
         auto older = std::dynamic_pointer_cast<LocationPickerVC>(screen);
         return {older->locationBtn, older->addressTextField};
     }
+    // Adds "2栋" to the detail "海淀1号" and saves: the region sent and held is `code`.
+    void saveSecondBuilding(const char* code) {
+        ASSERT_TRUE(ui.type("addressTextField", "2栋")) << ui.error();
+        saveUntilDone();
+        EXPECT_EQ(lastForms[kEditPath].at("region_code"), code);
+        EXPECT_EQ(lastForms[kEditPath].at("address"), "海淀1号2栋");
+        ASSERT_TRUE(ui.pressAlert("确定")) << ui.error();
+        ui.settle();
+        EXPECT_EQ(onService(), std::make_pair(std::string(code), std::string("海淀1号2栋")));
+    }
     // Saves and waits for the success dialog, leaving it up.
     void saveUntilDone() {
         ASSERT_TRUE(ui.tap("saveButton")) << ui.error();
@@ -302,12 +312,7 @@ TEST_F(LockAddressScreenTest, ASaveNeverPutsBackWhatAnotherPhoneChanged) {
                                  {{"lock_id", "5"}, {"op_type", "1"}, {"region_code", "110101"}, {"address", "海淀1号"}})
                       .at("rlt_code"),
                   "KX0000");
-        ASSERT_TRUE(ui.type("addressTextField", "2栋")) << ui.error();
-        ASSERT_TRUE(ui.tap("saveButton")) << ui.error();
-        ASSERT_TRUE(ui.waitUntil([&] { return !ui.alertText().empty(); }, 5));
-        EXPECT_EQ(ui.alertText(), alert(fresh_save::kChangedElsewhere));
-        ASSERT_TRUE(ui.pressAlert("确定")) << ui.error();
-        ui.settle();
+        expectHeldBack("addressTextField", "海淀1号2栋", "saveButton");
         EXPECT_EQ(count(kEditPath), 0);
         EXPECT_EQ(onService(), (Held{"110101", "海淀1号"}));
         EXPECT_EQ(nav->topViewController(), screen);
@@ -315,13 +320,7 @@ TEST_F(LockAddressScreenTest, ASaveNeverPutsBackWhatAnotherPhoneChanged) {
         ASSERT_TRUE(button && field) << ui.dump();
         EXPECT_EQ(button->currentTitle(), "北京市市辖区东城区");
         EXPECT_EQ(field->text(), "海淀1号");
-        ASSERT_TRUE(ui.type("addressTextField", "2栋")) << ui.error();
-        saveUntilDone();
-        EXPECT_EQ(lastForms[kEditPath].at("region_code"), "110101");
-        EXPECT_EQ(lastForms[kEditPath].at("address"), "海淀1号2栋");
-        ASSERT_TRUE(ui.pressAlert("确定")) << ui.error();
-        ui.settle();
-        EXPECT_EQ(onService(), (Held{"110101", "海淀1号2栋"}));
+        saveSecondBuilding("110101");
         nav.reset();
         ui.settle();
     }
@@ -345,13 +344,7 @@ TEST_F(LockAddressScreenTest, WithoutThisLocksAddressTheEditorReadsItFirst) {
         EXPECT_EQ(ui.dump().find("黄浦"), std::string::npos) << ui.dump();
         EXPECT_EQ(stored("regionCode"), "110108");
         EXPECT_EQ(stored("addressLockId"), "5");
-        ASSERT_TRUE(ui.type("addressTextField", "2栋")) << ui.error();
-        saveUntilDone();
-        EXPECT_EQ(lastForms[kEditPath].at("region_code"), "110108");
-        EXPECT_EQ(lastForms[kEditPath].at("address"), "海淀1号2栋");
-        ASSERT_TRUE(ui.pressAlert("确定")) << ui.error();
-        ui.settle();
-        EXPECT_EQ(onService(), std::make_pair(std::string("110108"), std::string("海淀1号2栋")));
+        saveSecondBuilding("110108");
         setOnService("110108", "海淀1号");
         nav.reset();
         ui.settle();

@@ -242,19 +242,12 @@ TEST_F(OneTimePasswordDetailsTest, ASaveNeverGoesOverWhatAnotherPhoneChanged) {
                              {{"lock_id", "3"}, {"pwd_no", "11"}, {"pwd_type", "1"}, {"pwd_user_name", "快递员"}})
                   .at("rlt_code"),
               "KX0000");
-    ASSERT_TRUE(ui.clear("oneTimePWDetailUserRemarkNameTF")) << ui.error();
-    ASSERT_TRUE(ui.type("oneTimePWDetailUserRemarkNameTF", "快递小哥")) << ui.error();
-    ASSERT_TRUE(ui.tap("保存")) << ui.error();
-    ui.settle();
-    EXPECT_EQ(ui.alertText(), alert(fresh_save::kChangedElsewhere));
-    ASSERT_TRUE(ui.pressAlert("确定"));
-    ui.settle();
+    expectHeldBack("oneTimePWDetailUserRemarkNameTF", "快递小哥", "保存");
     EXPECT_EQ(count("pwd/edit_allocate.do"), 0);
     EXPECT_EQ(storedName(), "快递员");
     EXPECT_EQ(screen->oneTimePWDetailUserRemarkNameTF->text(), "快递员");
     EXPECT_EQ(told, 0);
-    ASSERT_TRUE(ui.clear("oneTimePWDetailUserRemarkNameTF")) << ui.error();
-    ASSERT_TRUE(ui.type("oneTimePWDetailUserRemarkNameTF", "快递小哥")) << ui.error();
+    retype("oneTimePWDetailUserRemarkNameTF", "快递小哥");
     ASSERT_TRUE(ui.tap("保存")) << ui.error();
     ui.settle();
     EXPECT_EQ(storedName(), "快递小哥");

@@ -150,20 +150,13 @@ TEST_F(PeriodPasswordDetailsTest, ASaveNeverPutsBackWhatAnotherPhoneChanged) {
                               {"valid_time_start", std::to_string(kNowMillis)},
                               {"valid_time_end", std::to_string(cutEnd)}})["rlt_code"],
               "KX0000");
-    ASSERT_TRUE(ui.clear("longTimePWDetailUserRemarkNameTF")) << ui.error();
-    ASSERT_TRUE(ui.type("longTimePWDetailUserRemarkNameTF", "李工")) << ui.error();
-    ASSERT_TRUE(ui.tap("保存")) << ui.error();
-    ui.settle();
-    EXPECT_EQ(ui.alertText(), alert(fresh_save::kChangedElsewhere));
-    ASSERT_TRUE(ui.pressAlert("确定"));
-    ui.settle();
+    expectHeldBack("longTimePWDetailUserRemarkNameTF", "李工", "保存");
     EXPECT_EQ(count(kPeriodAllocate), 0);
     EXPECT_EQ(nav->topViewController(), screen);
     EXPECT_EQ(told, 0);
     EXPECT_EQ(screen->longTimePWDetailUserRemarkNameTF->text(), "王工");
     EXPECT_EQ(window(), (PeriodTexts{"2026-01-01", "08:00", "2026-01-08", "08:00"}));
-    ASSERT_TRUE(ui.clear("longTimePWDetailUserRemarkNameTF")) << ui.error();
-    ASSERT_TRUE(ui.type("longTimePWDetailUserRemarkNameTF", "李工")) << ui.error();
+    retype("longTimePWDetailUserRemarkNameTF", "李工");
     ASSERT_TRUE(ui.tap("保存")) << ui.error();
     ui.settle();
     EXPECT_EQ(lastForms[kPeriodAllocate].at("pwd_user_name"), "李工");
@@ -182,8 +175,7 @@ TEST_F(PeriodPasswordDetailsTest, ARevealedTextLeftAloneIsNotSentBack) {
                              {{"lock_id", "3"}, {"pwd_no", "21"}, {"pwd_type", "3"}, {"pwd_text", "11223344"}})
                   .at("rlt_code"),
               "KX0000");
-    ASSERT_TRUE(ui.clear("longTimePWDetailUserRemarkNameTF")) << ui.error();
-    ASSERT_TRUE(ui.type("longTimePWDetailUserRemarkNameTF", "李工")) << ui.error();
+    retype("longTimePWDetailUserRemarkNameTF", "李工");
     ASSERT_TRUE(ui.tap("保存")) << ui.error();
     ui.settle();
     EXPECT_EQ(lastForms[kPeriodAllocate].count("pwd_text"), 0u);
