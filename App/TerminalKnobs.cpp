@@ -58,7 +58,8 @@ std::string otherPhoneValue(const std::string& value, std::int64_t nowMillis) {
     if (value == "now") return std::to_string(nowMillis);
     static constexpr std::pair<char, std::int64_t> kUnits[] = {
         {'m', 60'000}, {'h', 3'600'000}, {'d', 86'400'000}};
-    if (value.size() < 6 || value.size() > 12 || value.rfind("now", 0) != 0 || (value[3] != '+' && value[3] != '-'))
+    if (value.size() < 6 || value.size() > 12 || value.rfind("now", 0) != 0 ||
+        (value[3] != '+' && value[3] != '-'))
         return value;
     const auto digits = value.substr(4, value.size() - 5);
     if (digits.find_first_not_of("0123456789") != std::string::npos) return value;
@@ -75,11 +76,12 @@ std::string otherPhoneValue(const std::string& value, std::int64_t nowMillis) {
 std::string otherPhoneRequest(lockservice::LockService& service, const TerminalCommand& command,
                               KnobReport& report) {
     const auto token = SaveUserDataHelp::storedToken();
-    const auto profile = token ? service.call("common/user/view.do",
-                                              {{"access_token", *token},
-                                               {"phone_sn", SaveUserDataHelp::readUserText("uniqueIdentification")
-                                                                .value_or("")}})
-                               : lockservice::Json();
+    const auto profile =
+        token ? service.call(
+                    "common/user/view.do",
+                    {{"access_token", *token},
+                     {"phone_sn", SaveUserDataHelp::readUserText("uniqueIdentification").value_or("")}})
+              : lockservice::Json();
     const auto data = profile.is_object() ? profile.value("data", lockservice::Json()) : lockservice::Json();
     std::string account;
     for (const char* key : {"account", "mobile"})
@@ -94,8 +96,9 @@ std::string otherPhoneRequest(lockservice::LockService& service, const TerminalC
     for (const auto& [key, value] : *phone) form[key] = value;
     const auto answer = service.call(command.target, form);
     const auto text = [&](const char* key) {
-        return answer.is_object() && answer.contains(key) && answer[key].is_string() ? answer[key].get<std::string>()
-                                                                                     : std::string();
+        return answer.is_object() && answer.contains(key) && answer[key].is_string()
+                   ? answer[key].get<std::string>()
+                   : std::string();
     };
     report.lines.push_back("other phone: " + text("rlt_code") + " " + text("rlt_msg"));
     return {};

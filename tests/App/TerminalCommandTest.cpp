@@ -286,12 +286,14 @@ TEST(TerminalCommandTest, AnotherPhonesRequestTakesAPathAndItsFields) {
     EXPECT_EQ(parsed.command->kind, Kind::Service);
     EXPECT_EQ(parsed.command->text, "other-phone");
     EXPECT_EQ(parsed.command->target, "lock/auth_edit.do");
-    EXPECT_EQ(parsed.command->payload,
-              (json{{"lock_id", "3"}, {"remark_user_name", "张 三"}, {"auth_time_end", "now+1d"}, {"note", ""}}));
-    EXPECT_EQ(parseTerminalCommand("service other-phone common/user/view.do").command->payload, json::object());
-    for (const char* line : {"service other-phone", "service other-phone name=x", "service other-phone p x",
-                             "service other-phone p =x", "service other-phone p a=1 a=2",
-                             R"(service other-phone p a="1)"}) {
+    EXPECT_EQ(
+        parsed.command->payload,
+        (json{{"lock_id", "3"}, {"remark_user_name", "张 三"}, {"auth_time_end", "now+1d"}, {"note", ""}}));
+    EXPECT_EQ(parseTerminalCommand("service other-phone common/user/view.do").command->payload,
+              json::object());
+    for (const char* line :
+         {"service other-phone", "service other-phone name=x", "service other-phone p x",
+          "service other-phone p =x", "service other-phone p a=1 a=2", R"(service other-phone p a="1)"}) {
         auto refused = parseTerminalCommand(line);
         EXPECT_FALSE(refused.command) << line;
         EXPECT_NE(refused.error.find("other-phone"), std::string::npos) << line << ": " << refused.error;

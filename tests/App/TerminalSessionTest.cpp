@@ -841,8 +841,9 @@ TEST_F(TerminalSessionTest, AnotherPhoneOfTheSignedInAccountActsOnTheService) {
     ASSERT_TRUE(demo.start()) << demo.error();
     session.demo = &demo;
     auto& service = *demo.service();
-    const auto line = std::string("service other-phone lock/auth_edit.do lock_id=3 rcv_id=11 remark_user_name=张总") +
-                      " auth_time_start=now auth_time_end=now+1d";
+    const auto line =
+        std::string("service other-phone lock/auth_edit.do lock_id=3 rcv_id=11 remark_user_name=张总") +
+        " auth_time_start=now auth_time_end=now+1d";
     const auto refused = session.run(line);
     EXPECT_FALSE(refused.ok);
     EXPECT_NE(refused.error.find("sign in"), std::string::npos) << refused.error;
@@ -850,8 +851,9 @@ TEST_F(TerminalSessionTest, AnotherPhoneOfTheSignedInAccountActsOnTheService) {
     testing_support::storeSignIn(service, "13800138000", "1", "lock2026");
     ASSERT_TRUE(session.run(line).ok);
     EXPECT_EQ(session.takeNotices(), std::vector<std::string>{"other phone: KX0000 成功"});
-    const auto members = service.call(
-        "lock/auth_user.do", testing_support::signedIn(service, "13800138000", {{"lock_id", "3"}}, "lock2026"));
+    const auto members =
+        service.call("lock/auth_user.do",
+                     testing_support::signedIn(service, "13800138000", {{"lock_id", "3"}}, "lock2026"));
     bool found = false;
     for (const auto& member : members["data"]) {
         if (member.value("user_id", "") != "11") continue;

@@ -50,7 +50,8 @@ class HFChangeUserNameViewController : public HFChangeFormViewController {
     // The name's key in the service's record, and the field from a value of it (or its fallbacks).
     const char* shownKey() const;
     void showName(const std::optional<std::string>& value);
-    void send(const nlohmann::json& params, const std::string& text, const std::optional<std::string>& lockId);
+    void send(const nlohmann::json& params, const std::string& text,
+              const std::optional<std::string>& lockId);
     // The name the field started with, as the service's record holds it.
     nlohmann::json shown_;
 };

@@ -2,11 +2,11 @@
 // "用户详情": one member of the current lock (kind "1"), on the add-member screen's form: the phone
 // number (never changed), the remark and the window, sent to "%@lock/auth_edit.do"; a success shows
 // "编辑成功", then the members tab reloads and the screen closes. The save reads the member again first
-// and goes out only while the service holds the record the screen shows (fresh_save): one changed
-// on another phone is shown instead, with the word that it changed there. The bar's delete button leads to the
-// removal guide. The lock's owner sees who authorised the member, and may change only the members he
-// authorised himself ("child_flag" "Y"): for the others the form is read-only. The opener gives the
-// member's fields as "membersModel".
+// and goes out only while the service holds the record the screen shows (fresh_save): one changed on
+// another phone is shown instead, with the word that it changed there. The bar's delete button leads
+// to the removal guide. The lock's owner sees who authorised the member, and may change only the
+// members he authorised himself ("child_flag" "Y"): for the others the form is read-only. The opener
+// gives the member's fields as "membersModel".
 
 #include <memory>
 #include <string>

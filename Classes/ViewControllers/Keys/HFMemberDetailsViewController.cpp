@@ -185,7 +185,8 @@ void HFMemberDetailsViewController::changerNickName(const std::string& type) {
                                    {"to_user_id", target.value_or("")},
                                    {"lock_id", lockId}};
     const bool card = isCard();
-    const BaseModel* shown = card ? static_cast<const BaseModel*>(cardDataModel.get()) : memberListDataModel.get();
+    const BaseModel* shown =
+        card ? static_cast<const BaseModel*>(cardDataModel.get()) : memberListDataModel.get();
     auto weak = weakAs<HFMemberDetailsViewController>();
     fresh_save::saveUnlessChanged(
         *this,

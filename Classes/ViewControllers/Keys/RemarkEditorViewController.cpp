@@ -5,10 +5,10 @@
 #include "Classes/Core/Screens/HFColorsHelper.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Classes/Domain/FreshSave.h"
-#include "Platform/Foundation/Json.h"
 #include "Classes/ViewControllers/Keys/MemberRequestSupport.h"
 #include "Classes/Views/OlderEditorRows.h"
 #include "Classes/Views/ViewCategories.h"
+#include "Platform/Foundation/Json.h"
 #include "Utils/ServiceURL.h"
 #include "Utils/StringNull.h"
 
@@ -175,24 +175,28 @@ void RemarkEditorViewController::saveAction(Control&) {
     if (auto refusal = refusalOf(text)) return alert(*refusal);
     remarkField->endEditing(true);
     auto weak = weakAs<RemarkEditorViewController>();
-    fresh_save::saveUnlessChanged(
-        *this,
-        {.shown = shown_,
-         .keys = {remarkKey()},
-         .read = readRemark(lockId),
-         .show =
-             [weak](const nlohmann::json& now) {
-                 auto self = weak.lock();
-                 if (!self) return;
-                 self->shown_ = now;
-                 const auto remark = platform::json::textOf(now, self->remarkKey());
-                 self->remarkField->setText(StringNull::isBlankString(remark) ? self->look().caption : *remark);
-             }},
-        [weak, params = requestParams(*token, lockId, text), text] {
-            auto self = weak.lock();
-            if (!self) return;
-            member_request::sendThen(*self, serviceURL(self->requestPath()), params, "0", "修改成功", [weak, text] {
-                if (auto self = weak.lock()) self->remarkSaved(text);
-            });
-        });
+    fresh_save::saveUnlessChanged(*this,
+                                  {.shown = shown_,
+                                   .keys = {remarkKey()},
+                                   .read = readRemark(lockId),
+                                   .show =
+                                       [weak](const nlohmann::json& now) {
+                                           if (auto self = weak.lock()) self->showRemark(now);
+                                       }},
+                                  [weak, params = requestParams(*token, lockId, text), text] {
+                                      if (auto self = weak.lock()) self->sendRemark(params, text);
+                                  });
+}
+
+void RemarkEditorViewController::showRemark(const nlohmann::json& record) {
+    shown_ = record;
+    const auto remark = platform::json::textOf(record, remarkKey());
+    remarkField->setText(StringNull::isBlankString(remark) ? look().caption : *remark);
+}
+
+void RemarkEditorViewController::sendRemark(const nlohmann::json& params, const std::string& text) {
+    member_request::sendThen(*this, serviceURL(requestPath()), params, "0", "修改成功",
+                             [weak = weakAs<RemarkEditorViewController>(), text] {
+                                 if (auto self = weak.lock()) self->remarkSaved(text);
+                             });
 }

@@ -92,6 +92,9 @@ class RemarkEditorViewController : public BaseViewController,
     void alert(const std::string& message);
 
   private:
+    // The field from the remark of the service's record, which the next save compares.
+    void showRemark(const nlohmann::json& record);
+    void sendRemark(const nlohmann::json& params, const std::string& text);
     void fillHeadCell(CustomSubTitleCell& cell, const nlohmann::json& row);
     void fillRemarkCell(CustomSubTitleCell& cell, const nlohmann::json& row);
 

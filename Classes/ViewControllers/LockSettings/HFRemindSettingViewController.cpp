@@ -192,8 +192,8 @@ void HFRemindSettingViewController::updataData() {
          .keys = std::move(keys),
          // Read as the save is answered: a failure is told, then the screen goes.
          .read =
-             [weak, url = serviceURL(kListPath), params = json{{"access_token", *token}, {"lock_id", lockId}}](
-                 fresh_save::Reading done) {
+             [weak, url = serviceURL(kListPath),
+              params = json{{"access_token", *token}, {"lock_id", lockId}}](fresh_save::Reading done) {
                  auto self = weak.lock();
                  if (!self) return;
                  service::send(*self, url, params, [weak, url, done](service::Answer reply) {

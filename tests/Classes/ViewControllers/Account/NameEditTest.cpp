@@ -326,8 +326,9 @@ TEST_F(NameEditTest, TheOlderScreenSendsSpacesAndAFailureKeepsTheText) {
 TEST_F(NameEditTest, ASaveNeverGoesOverWhatAnotherPhoneChanged) {
     // The other phone's change of the name kept at `path`.
     const auto named = [](const std::string& path, const char* name) {
-        return path == "lock/edit.do" ? lockservice::Form{{"lock_id", "5"}, {"op_type", "0"}, {"remark_name", name}}
-                                      : lockservice::Form{{"name", name}};
+        return path == "lock/edit.do"
+                   ? lockservice::Form{{"lock_id", "5"}, {"op_type", "0"}, {"remark_name", name}}
+                   : lockservice::Form{{"name", name}};
     };
     const auto check = [&](const char* className, const nlohmann::json& options, const char* button,
                            const std::string& path, const char* saved) {
@@ -336,8 +337,10 @@ TEST_F(NameEditTest, ASaveNeverGoesOverWhatAnotherPhoneChanged) {
         SaveUserDataHelp::saveUserMessage("演示用户", "nickName");
         SaveUserDataHelp::saveUserMessage("前门", "remark_name");
         SaveUserDataHelp::saveUserMessage("5", "lock_id");
-        for (const auto& [kept, name] : {std::pair{"common/user/edit.do", "演示用户"}, std::pair{"lock/edit.do", "前门"}})
-            ASSERT_EQ(otherPhoneCall(account_test::kMobile, kept, named(kept, name)).at("rlt_code"), "KX0000");
+        for (const auto& [kept, name] :
+             {std::pair{"common/user/edit.do", "演示用户"}, std::pair{"lock/edit.do", "前门"}})
+            ASSERT_EQ(otherPhoneCall(account_test::kMobile, kept, named(kept, name)).at("rlt_code"),
+                      "KX0000");
         ASSERT_TRUE(push<ViewController>(className, options));
         ASSERT_EQ(otherPhoneCall(account_test::kMobile, path, named(path, "别名")).at("rlt_code"), "KX0000");
         const auto onService = [&] { return path == "lock/edit.do" ? remarkOnService() : nameOnService(); };
@@ -355,7 +358,9 @@ TEST_F(NameEditTest, ASaveNeverGoesOverWhatAnotherPhoneChanged) {
         nav->popToRoot(false);
         ui.settle();
     };
-    check("HFChangeUserNameViewController", {{"changeName", 1}}, "footerEnterButton", "common/user/edit.do", "修改成功");
-    check("HFChangeUserNameViewController", {{"changeName", 0}}, "footerEnterButton", "lock/edit.do", "修改成功");
+    check("HFChangeUserNameViewController", {{"changeName", 1}}, "footerEnterButton", "common/user/edit.do",
+          "修改成功");
+    check("HFChangeUserNameViewController", {{"changeName", 0}}, "footerEnterButton", "lock/edit.do",
+          "修改成功");
     check("ChangeNameViewController", {{"name", "演示用户"}}, "保存", "common/user/edit.do", "修改姓名成功");
 }

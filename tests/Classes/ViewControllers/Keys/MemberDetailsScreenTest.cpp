@@ -185,12 +185,14 @@ TEST_F(MemberDetailsScreenTest, ASaveNeverGoesOverWhatAnotherPhoneChanged) {
         const auto& [type, target, query] = record;
         auto details = open(row);
         ASSERT_TRUE(details);
-        ASSERT_EQ(otherPhoneCall("13800138000", "lock/nick_edit.do",
-                                 {{"lock_id", "5"}, {"type", type}, {"to_user_id", target}, {"nickname", "别名"}})
-                      .at("rlt_code"),
-                  "KX0000");
+        ASSERT_EQ(
+            otherPhoneCall("13800138000", "lock/nick_edit.do",
+                           {{"lock_id", "5"}, {"type", type}, {"to_user_id", target}, {"nickname", "别名"}})
+                .at("rlt_code"),
+            "KX0000");
         const auto onService = [&, query = query] {
-            return service.withDatabase([&](SQLite::Database& db) { return db.execAndGet(query).getString(); });
+            return service.withDatabase(
+                [&](SQLite::Database& db) { return db.execAndGet(query).getString(); });
         };
         paths.clear();
         expectHeldBack("remarkFiled", "张三丰", "保存");

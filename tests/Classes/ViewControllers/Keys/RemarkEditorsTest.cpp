@@ -46,9 +46,10 @@ class RemarkEditorsTest : public older_keys_test::OlderKeyScreensTest {
     }
     // The manager's remark for the lock as the service holds it and the phone stored it.
     void holdLockRemark(const char* remark) {
-        ASSERT_EQ(service.call(kLockEdit, testing_support::signedIn(
-                                              service, "13900000008",
-                                              {{"lock_id", "3"}, {"op_type", "0"}, {"remark_name", remark}}))
+        ASSERT_EQ(service
+                      .call(kLockEdit, testing_support::signedIn(
+                                           service, "13900000008",
+                                           {{"lock_id", "3"}, {"op_type", "0"}, {"remark_name", remark}}))
                       .at("rlt_code"),
                   "KX0000");
         if (*remark)
@@ -58,11 +59,11 @@ class RemarkEditorsTest : public older_keys_test::OlderKeyScreensTest {
     }
     // The member 9's remark as the service holds it.
     void holdMemberRemark(const char* remark) {
-        ASSERT_EQ(service.call(kNickEdit, testing_support::signedIn(service, "13900000008",
-                                                                    {{"lock_id", "3"},
-                                                                     {"type", "P"},
-                                                                     {"to_user_id", "9"},
-                                                                     {"nickname", remark}}))
+        ASSERT_EQ(service
+                      .call(kNickEdit,
+                            testing_support::signedIn(
+                                service, "13900000008",
+                                {{"lock_id", "3"}, {"type", "P"}, {"to_user_id", "9"}, {"nickname", remark}}))
                       .at("rlt_code"),
                   "KX0000");
     }
@@ -347,7 +348,8 @@ TEST_F(RemarkEditorsTest, ASaveNeverGoesOverWhatAnotherPhoneChanged) {
         const char* path = which == 0 ? kLockEdit : kNickEdit;
         const lockservice::Form change =
             which == 0 ? lockservice::Form{{"lock_id", "3"}, {"op_type", "0"}, {"remark_name", "偏门"}}
-                       : lockservice::Form{{"lock_id", "3"}, {"type", "P"}, {"to_user_id", "9"}, {"nickname", "偏门"}};
+                       : lockservice::Form{
+                             {"lock_id", "3"}, {"type", "P"}, {"to_user_id", "9"}, {"nickname", "偏门"}};
         ASSERT_EQ(otherPhoneCall("13900000008", path, change).at("rlt_code"), "KX0000");
         const auto field = screen->remarkField->name;
         paths.clear();

@@ -308,8 +308,9 @@ TEST_F(LockAddressScreenTest, ASaveNeverPutsBackWhatAnotherPhoneChanged) {
         holdAddress("110108", "北京市市辖区海淀区", "海淀1号");
         paths.clear();
         auto screen = open<ViewController>(className);
-        ASSERT_EQ(otherPhoneCall("owner", kEditPath,
-                                 {{"lock_id", "5"}, {"op_type", "1"}, {"region_code", "110101"}, {"address", "海淀1号"}})
+        ASSERT_EQ(otherPhoneCall(
+                      "owner", kEditPath,
+                      {{"lock_id", "5"}, {"op_type", "1"}, {"region_code", "110101"}, {"address", "海淀1号"}})
                       .at("rlt_code"),
                   "KX0000");
         expectHeldBack("addressTextField", "海淀1号2栋", "saveButton");

@@ -8,9 +8,9 @@
 
 #include "Classes/Core/Screens/HFColorsHelper.h"
 #include "Classes/Core/Screens/ScreenMakers.h"
-#include "Classes/Domain/FreshSave.h"
 #include "Classes/Core/Security/GesturePasswordStore.h"
 #include "Classes/Domain/CLLockView.h"
+#include "Classes/Domain/FreshSave.h"
 #include "Classes/ViewControllers/Passwords/HFBleOneTimePWDetailViewCtr.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "tests/Classes/ViewControllers/Passwords/PasswordsTestSupport.h"
@@ -238,10 +238,11 @@ TEST_F(OneTimePasswordDetailsTest, SavingSendsTypeOneAndTheRemarkThenPopsAndTell
 // screen tells it and shows the service's name; saved again, the new one goes.
 TEST_F(OneTimePasswordDetailsTest, ASaveNeverGoesOverWhatAnotherPhoneChanged) {
     auto screen = open(entry("11", "1", kNowMillis + 110 * kMinuteMillis));
-    ASSERT_EQ(otherPhoneCall("owner", "pwd/edit_allocate.do",
-                             {{"lock_id", "3"}, {"pwd_no", "11"}, {"pwd_type", "1"}, {"pwd_user_name", "快递员"}})
-                  .at("rlt_code"),
-              "KX0000");
+    ASSERT_EQ(
+        otherPhoneCall("owner", "pwd/edit_allocate.do",
+                       {{"lock_id", "3"}, {"pwd_no", "11"}, {"pwd_type", "1"}, {"pwd_user_name", "快递员"}})
+            .at("rlt_code"),
+        "KX0000");
     expectHeldBack("oneTimePWDetailUserRemarkNameTF", "快递小哥", "保存");
     EXPECT_EQ(count("pwd/edit_allocate.do"), 0);
     EXPECT_EQ(storedName(), "快递员");

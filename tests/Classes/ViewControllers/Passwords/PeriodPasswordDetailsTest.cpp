@@ -171,10 +171,11 @@ TEST_F(PeriodPasswordDetailsTest, ARevealedTextLeftAloneIsNotSentBack) {
     ASSERT_TRUE(ui.tap("查看密码")) << ui.error();
     ui.settle();
     ASSERT_EQ(screen->longTimeCustomPWTF->text(), "24681357");
-    ASSERT_EQ(otherPhoneCall("owner", kPeriodAllocate,
-                             {{"lock_id", "3"}, {"pwd_no", "21"}, {"pwd_type", "3"}, {"pwd_text", "11223344"}})
-                  .at("rlt_code"),
-              "KX0000");
+    ASSERT_EQ(
+        otherPhoneCall("owner", kPeriodAllocate,
+                       {{"lock_id", "3"}, {"pwd_no", "21"}, {"pwd_type", "3"}, {"pwd_text", "11223344"}})
+            .at("rlt_code"),
+        "KX0000");
     retype("longTimePWDetailUserRemarkNameTF", "李工");
     ASSERT_TRUE(ui.tap("保存")) << ui.error();
     ui.settle();
