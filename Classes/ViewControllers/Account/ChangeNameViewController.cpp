@@ -32,6 +32,7 @@ std::shared_ptr<ChangeNameViewController> ChangeNameViewController::fromOptions(
     auto screen = ViewController::create<ChangeNameViewController>();
     if (options.is_object()) {
         screen->name = options.value("name", "");
+        screen->nameShown = options.contains("name");
         screen->mobile = options.value("mobile", "");
     }
     return screen;
@@ -123,6 +124,8 @@ void ChangeNameViewController::saveAction(Control&) {
     if (text.empty() || device.empty() || userId.empty() || token.empty())
         return account_request::alert(*this, "填写错误");
     nameTextField->endEditing(true);
+    // Opened without the name, the screen showed none of the service's to send back.
+    if (!nameShown) return send(text, token);
     auto weak = weakAs<ChangeNameViewController>();
     fresh_save::saveUnlessChanged(
         *this,

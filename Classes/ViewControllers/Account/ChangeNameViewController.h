@@ -34,7 +34,7 @@ class ChangeNameViewController : public BaseViewController,
 
     void viewDidLoad() override;
     // The name is read again first and goes only while the service holds the one shown (fresh_save):
-    // one changed on another phone is shown instead.
+    // one changed on another phone is shown instead. Without a name given, nothing is compared.
     void saveAction(platform::ui::Control& sender);
     void send(const std::string& text, const std::string& token);
     void leftBarAction(platform::ui::Control& sender) override;
@@ -54,6 +54,8 @@ class ChangeNameViewController : public BaseViewController,
 
     // The name shown when the screen opened (the service's, as the opener read it), and the number.
     std::string name, mobile;
+    // Whether the opener gave the name.
+    bool nameShown = false;
     platform::ui::TableViewPtr tableView;
     platform::ui::TextFieldPtr nameTextField;
     platform::ui::MaterialButtonPtr saveButton;

@@ -364,3 +364,16 @@ TEST_F(NameEditTest, ASaveNeverGoesOverWhatAnotherPhoneChanged) {
           "修改成功");
     check("ChangeNameViewController", {{"name", "演示用户"}}, "保存", "common/user/edit.do", "修改姓名成功");
 }
+
+// Opened by its name without the account's name, the older editor showed nothing of the service's:
+// the name typed goes without a comparison.
+TEST_F(NameEditTest, TheOlderScreenOpenedWithoutANameSendsWhatIsTyped) {
+    ASSERT_EQ(otherPhoneCall(account_test::kMobile, "common/user/edit.do", {{"name", "别名"}}).at("rlt_code"),
+              "KX0000");
+    ASSERT_TRUE(push<ChangeNameViewController>("ChangeNameViewController"));
+    retype("nameTextField", "新名");
+    ASSERT_TRUE(ui.tap("保存"));
+    EXPECT_EQ(alertMessage(), "修改姓名成功");
+    EXPECT_EQ(count("common/user/view.do"), 0);
+    EXPECT_EQ(nameOnService(), "新名");
+}
