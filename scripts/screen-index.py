@@ -7,8 +7,11 @@ screen of its own (a class inside a source file). The openers are read from the 
 tests/e2e/screens-shown.txt, the screen headers each script printed when last recorded. A second table
 names the screens whose code is not at Classes/ViewControllers/<area>/<class>.cpp.
   --check FILE    exits 1 when FILE differs from the index or a script changed since the record.
-  --record [BUILD] runs every e2e script of BUILD (default build/release, built with scripts/build.sh
-                  release) through ctest and rewrites tests/e2e/screens-shown.txt from what they printed.
+  --record [--all] [BUILD]
+                  runs through ctest the e2e scripts of BUILD (default build/release, built with
+                  scripts/build.sh release) whose digest differs from their line of
+                  tests/e2e/screens-shown.txt (with --all, every script), and writes their lines again
+                  from what they printed; the other lines stay as they are, a removed script's go.
 """
 import hashlib
 import json
@@ -175,9 +178,8 @@ def index():
     return "\n".join(lines) + "\n"
 
 
-def record(build):
-    """Runs every e2e script through ctest and keeps the screen classes each printed."""
-    build = Path(build).resolve()
+def e2e_tests(build):
+    """The e2e tests of the build, each with the script it runs."""
     listing = json.loads(subprocess.run(
         ["ctest", "--test-dir", str(build), "-L", "e2e", "--show-only=json-v1"],
         check=True, capture_output=True, text=True).stdout)
@@ -186,34 +188,68 @@ def record(build):
         for arg in test.get("command", []):
             if arg.endswith(".lockapp"):
                 script_of[test["name"]] = Path(arg).name
+    return script_of
+
+
+def screens_printed(build, tests):
+    """Runs the tests through ctest (their homes' fixtures with them): the screen classes each printed."""
     with tempfile.TemporaryDirectory() as tmp:
         junit = Path(tmp) / "e2e.xml"
-        run = subprocess.run(["ctest", "--test-dir", str(build), "-L", "e2e", "-j4", "--output-junit", str(junit),
+        pick = "^(%s)$" % "|".join(re.escape(name) for name in sorted(tests))
+        run = subprocess.run(["ctest", "--test-dir", str(build), "-L", "e2e", "-R", pick, "-j4",
+                              "--output-junit", str(junit),
                               "--test-output-size-passed", "100000000", "--test-output-size-failed", "100000000"],
                              capture_output=True, text=True)
         if run.returncode != 0:
             print("some e2e tests failed; a failed script is recorded with the screens it printed:\n"
                   + run.stdout[run.stdout.rfind("The following tests FAILED"):], file=sys.stderr)
-        cases = ET.parse(junit).getroot().iter("testcase")
         shown = {}
-        for case in cases:
-            script = script_of.get(case.get("name"))
+        for case in ET.parse(junit).getroot().iter("testcase"):
             out = case.find("system-out")
-            if script and out is not None and out.text:
-                found = re.findall(r"^screen (\w+)$", out.text, re.M)
-                shown.setdefault(script, set()).update(found)
+            if case.get("name") in tests and out is not None and out.text:
+                shown.setdefault(case.get("name"), set()).update(re.findall(r"^screen (\w+)$", out.text, re.M))
+        return shown
+
+
+def record(build, every=False):
+    """Runs the e2e scripts changed since the record (or every one) and keeps the screen classes each
+    printed; the lines of the others stay. Exits 1 when a script to record has no test in the build."""
+    build = Path(build).resolve()
+    kept = read_record()
+    scripts = {p.name: p for p in (ROOT / "tests/e2e").glob("*.lockapp")}
+    stale = set(scripts) if every else set(stale_scripts(kept)) & set(scripts)
+    script_of = e2e_tests(build)
+    tests = {name for name, script in script_of.items() if script in stale}
+    untested = sorted(stale - {script_of[name] for name in tests})
+    shown = screens_printed(build, tests) if tests else {}
+    by_script = {}
+    for name in tests:
+        by_script.setdefault(script_of[name], set()).update(shown.get(name, set()))
     lines = ["# The screen classes each e2e script printed (`screen CLASS`), with the script's digest; made by",
-             "# scripts/screen-index.py --record from a run of build/release. A script changed since makes",
-             "# the screen index's test fail until the record is made again."]
-    for p in sorted((ROOT / "tests/e2e").glob("*.lockapp")):
-        lines.append(" ".join([p.name, script_hash(p)] + sorted(shown.get(p.name, []))))
+             "# scripts/screen-index.py --record from a run of build/release, which runs again only the scripts",
+             "# whose digest changed. A script changed since makes the screen index's test fail until then."]
+    for name in sorted(scripts):
+        if name in by_script:
+            lines.append(" ".join([name, script_hash(scripts[name])] + sorted(by_script[name])))
+        elif name in kept:
+            lines.append(" ".join([name, kept[name][0]] + kept[name][1]))
     RECORD.write_text("\n".join(lines) + "\n", encoding="utf-8")
+    print("recorded %d of %d scripts: %s" % (len(by_script), len(scripts), ", ".join(sorted(by_script)) or "none"))
+    if untested:
+        print("no e2e test of %s in %s: configure it again (scripts/build.sh release), then record"
+              % (", ".join(untested), build), file=sys.stderr)
+        return 1
+    return 0
 
 
 def main(argv):
     if argv[:1] == ["--record"]:
-        record(argv[1] if len(argv) > 1 else ROOT / "build/release")
-        return 0
+        every = argv[1:2] == ["--all"]
+        rest = argv[2:] if every else argv[1:]
+        if len(rest) > 1:
+            print(__doc__, file=sys.stderr)
+            return 2
+        return record(rest[0] if rest else ROOT / "build/release", every)
     if argv[:1] == ["--check"] and len(argv) == 2:
         doc = Path(argv[1])
         ok = True

@@ -4,6 +4,7 @@
 
 #include "Classes/Core/Network/ReplyFields.h"
 #include "Classes/Core/Network/ServiceRequest.h"
+#include "Classes/Core/Presentation/LockDisplayName.h"
 #include "Classes/Core/Screens/BaseNavigationController.h"
 #include "Classes/Core/Screens/FontHelper.h"
 #include "Classes/Core/Screens/HFColorsHelper.h"
@@ -273,7 +274,7 @@ void HFHomeViewController::applyLockState(const HFUserLockerModel& lock,
 void HFHomeViewController::loadLockerData() {
     auto lock = getCurrentLockerData();
     if (!lock) return;
-    setTitleText(lock->remark_name ? *lock->remark_name : lock->lock_no.value_or(""));
+    setTitleText(lock_name::homeTitle(lock_name::of(*lock)));
     applyLockState(*lock, lock->comu_status, lock->rssi_node_rcv, lock->power);
 }
 
@@ -329,8 +330,10 @@ void HFHomeViewController::handleLockInfoReply(const std::shared_ptr<HFUserLocke
         if (isStorableDetailsKey(key) && key != "id" && key != "auth_time_start" && key != "auth_time_end")
             fill[key] = value;
     lock->setValuesForKeys(fill);
-    setTitleText(data.contains("remark_name") ? textIn(data, "remark_name").value_or("")
-                                              : textIn(data, "lock_no").value_or(""));
+    // A remark the details carry names the lock even when it is empty or null.
+    setTitleText(lock_name::homeTitle(
+        {.remark = data.contains("remark_name") ? textIn(data, "remark_name").value_or("") : OptText(),
+         .number = textIn(data, "lock_no")}));
     saveCurrentModel(*lock);
     applyLockState(*lock, textIn(data, "comu_status"), textIn(data, "rssi_node_rcv"), textIn(data, "power"));
 }

@@ -20,13 +20,6 @@ namespace {
 constexpr const char* kRemoveOpType = "1";
 constexpr double kCardTableHeight = 300;
 
-// The first of the texts that is not blank, else "".
-std::string firstNotBlank(std::initializer_list<std::optional<std::string>> texts) {
-    for (const auto& text : texts)
-        if (!StringNull::isBlankString(text)) return *text;
-    return {};
-}
-
 }  // namespace
 
 std::shared_ptr<HFMemberDetailsViewController> HFMemberDetailsViewController::fromOptions(
@@ -145,10 +138,11 @@ void HFMemberDetailsViewController::addData() {
 void HFMemberDetailsViewController::showRemark() {
     if (isCard()) {
         const auto& card = cardDataModel ? *cardDataModel : HFCardDataModel();
-        remarkFiled->setText(firstNotBlank({card.remark_name, card.name}));
+        remarkFiled->setText(StringNull::firstNotBlank({card.remark_name, card.name}).value_or(""));
     } else {
         const auto& member = memberListDataModel ? *memberListDataModel : HFMemberListDataModel();
-        remarkFiled->setText(firstNotBlank({member.remark_user_name, member.name, member.mobile}));
+        remarkFiled->setText(
+            StringNull::firstNotBlank({member.remark_user_name, member.name, member.mobile}).value_or(""));
     }
 }
 
@@ -243,7 +237,9 @@ void HFMemberDetailsViewController::delectUser() {
         {{"access_token", token},
          {"lock_id", lockId},
          {"op_type", kRemoveOpType},
-         {"remark_user_name", firstNotBlank({remarkFiled->text(), member.remark_user_name, member.name})},
+         {"remark_user_name",
+          StringNull::firstNotBlank({remarkFiled->text(), member.remark_user_name, member.name})
+              .value_or("")},
          {"rcv_id", member.user_id.value_or("")}},
         kRemoveOpType, "已完成删除，大约2小时内生效！", kDelectSuccessNotification);
 }

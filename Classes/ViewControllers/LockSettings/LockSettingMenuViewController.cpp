@@ -1,6 +1,7 @@
 #include "Classes/ViewControllers/LockSettings/LockSettingMenuViewController.h"
 
 #include "Classes/Core/Network/ServiceRequest.h"
+#include "Classes/Core/Presentation/LockDisplayName.h"
 #include "Classes/Core/Screens/AlertViewHelp.h"
 #include "Classes/Core/Screens/FontHelper.h"
 #include "Classes/Core/Screens/HFColorsHelper.h"
@@ -120,10 +121,9 @@ void LockSettingMenuViewController::addData() {
 }
 
 void LockSettingMenuViewController::rebuildRows() {
-    auto name = storedValue("remark_name");
-    if (name.empty()) name = storedValue("lock_name");
-    sections_ = lockSettingRows({isManagerPeople_, menuKind(), functionPasswordShown_},
-                                {storedValue("lock_no"), name, storedValue("detailAddress")});
+    sections_ = lockSettingRows(
+        {isManagerPeople_, menuKind(), functionPasswordShown_},
+        {storedValue("lock_no"), lock_name::settingsName(lock_name::stored()), storedValue("detailAddress")});
     tableview->reloadData();
 }
 
