@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "Platform/Services/ImagePicker.h"
 #include "Platform/UIKit/ScreenDump.h"
@@ -189,6 +191,45 @@ ParsedTerminalCommand parseSim(const std::string& rest) {
 // The rows a short page leaves out when the line does not say.
 constexpr long long kShortPageRows = 5;
 constexpr long long kMaxShortPageRows = 1000;
+// The words of a text split at blanks outside double quotes, the quotes dropped.
+std::optional<std::vector<std::string>> quotedWords(const std::string& text) {
+    std::vector<std::string> words;
+    std::string word;
+    bool quoted = false, inWord = false;
+    for (const char c : text) {
+        if (c == '"') {
+            quoted = !quoted;
+            inWord = true;
+        } else if (!quoted && (c == ' ' || c == '\t')) {
+            if (inWord) words.push_back(std::exchange(word, {}));
+            inWord = false;
+        } else {
+            word += c;
+            inWord = true;
+        }
+    }
+    if (quoted) return std::nullopt;
+    if (inWord) words.push_back(word);
+    return words;
+}
+
+// `service other-phone PATH KEY=VALUE...`: the path, and the form's fields as an object.
+ParsedTerminalCommand parseOtherPhone(TerminalCommand command, const std::string& values) {
+    constexpr const char* kUsage = "service other-phone needs a path and KEY=VALUE fields (see help)";
+    const auto words = quotedWords(values);
+    if (!words || words->empty() || words->front().find('=') != std::string::npos) return fail(kUsage);
+    command.target = words->front();
+    command.payload = nlohmann::json::object();
+    for (std::size_t i = 1; i < words->size(); ++i) {
+        const auto& word = (*words)[i];
+        const auto mark = word.find('=');
+        if (mark == std::string::npos || mark == 0) return fail(kUsage);
+        const auto key = word.substr(0, mark);
+        if (command.payload.contains(key)) return fail("service other-phone has the field " + key + " twice");
+        command.payload[key] = word.substr(mark + 1);
+    }
+    return ok(command);
+}
 
 ParsedTerminalCommand parseService(const std::string& rest) {
     auto [what, values] = firstWord(rest);
@@ -230,7 +271,8 @@ ParsedTerminalCommand parseService(const std::string& rest) {
         command.payload = nlohmann::json::array({code, unquote(message)});
         return ok(command);
     }
-    return fail("service takes down, up, clock, refuse, hang, garble, short or paths (see help)");
+    if (what == "other-phone") return parseOtherPhone(command, values);
+    return fail("service takes down, up, clock, refuse, hang, garble, short, paths or other-phone (see help)");
 }
 
 }  // namespace
@@ -355,6 +397,12 @@ const char* const kTerminalCommandHelp =
     "                         filters rows after paging (e.g. service short lock/open_lock_his_list.do)\n"
     "  service down|up        the demo service stops answering (connection refused) or answers again\n"
     "  service paths          list the paths the demo service answers (for refuse, hang, garble, short)\n"
+    "  service other-phone PATH KEY=VALUE...\n"
+    "                         another phone signed in to the phone's account sends the demo service a\n"
+    "                         request to PATH with those fields (its session's own beside them) and the\n"
+    "                         answer's code and message print; a VALUE now, or now+N / now-N with N\n"
+    "                         ending in m, h or d, is the service's clock in milliseconds moved by N\n"
+    "                         (e.g. service other-phone common/user/edit.do name=\"小 王\")\n"
     "  clock SECONDS          the phone's clock runs SECONDS ahead of the true time (negative: behind;\n"
     "                         0: right again): the dates it reads move, its timers do not\n"
     "  network off|on         the phone has no network (requests fail at once), or has it again\n"

@@ -283,6 +283,28 @@ TEST(TerminalCommandTest, TheSwitchesTakeTheirValuesAndRefuseOthers) {
     }
 }
 
+// Another phone's request: the path, then its fields as KEY=VALUE words (a quoted value keeps its blanks).
+TEST(TerminalCommandTest, AnotherPhonesRequestTakesAPathAndItsFields) {
+    auto parsed = parseTerminalCommand(
+        R"(service other-phone lock/auth_edit.do lock_id=3 remark_user_name="张 三" auth_time_end=now+1d note=)");
+    ASSERT_TRUE(parsed.command) << parsed.error;
+    EXPECT_EQ(parsed.command->kind, Kind::Service);
+    EXPECT_EQ(parsed.command->text, "other-phone");
+    EXPECT_EQ(parsed.command->target, "lock/auth_edit.do");
+    EXPECT_EQ(
+        parsed.command->payload,
+        (json{{"lock_id", "3"}, {"remark_user_name", "张 三"}, {"auth_time_end", "now+1d"}, {"note", ""}}));
+    EXPECT_EQ(parseTerminalCommand("service other-phone common/user/view.do").command->payload,
+              json::object());
+    for (const char* line :
+         {"service other-phone", "service other-phone name=x", "service other-phone p x",
+          "service other-phone p =x", "service other-phone p a=1 a=2", R"(service other-phone p a="1)"}) {
+        auto refused = parseTerminalCommand(line);
+        EXPECT_FALSE(refused.command) << line;
+        EXPECT_NE(refused.error.find("other-phone"), std::string::npos) << line << ": " << refused.error;
+    }
+}
+
 // The link's faults: a failed connection, a reply with data, a spoiled reply.
 TEST(TerminalCommandTest, TheLinkFaultsTakeTheirValuesAndRefuseOthers) {
     const std::pair<const char*, json> cases[] = {

@@ -28,6 +28,7 @@
 #include "Platform/UIKit/UIKit.h"
 #include "Utils/Loggers/DDLoggerHelper.h"
 #include "tests/support/LockAppTest.h"
+#include "tests/support/ServiceSession.h"
 
 namespace {
 
@@ -845,6 +846,43 @@ TEST_F(TerminalSessionTest, OneTimeKnobsSayWhenArmedAndWhenFired) {
         EXPECT_NE(listed.find(" " + path), std::string::npos) << path;
     const auto refused = session.run("service hang lock/nothing.do");
     EXPECT_NE(refused.error.find("service paths"), std::string::npos) << refused.error;
+}
+
+// Another phone of the account the phone's session holds acts on the demo's service and its answer
+// prints; a time given as now+N is the service's clock moved; without a session nothing is sent.
+TEST_F(TerminalSessionTest, AnotherPhoneOfTheSignedInAccountActsOnTheService) {
+    DemoEnvironment demo;
+    ASSERT_TRUE(demo.start()) << demo.error();
+    session.demo = &demo;
+    auto& service = *demo.service();
+    const auto line =
+        std::string("service other-phone lock/auth_edit.do lock_id=3 rcv_id=11 remark_user_name=张总") +
+        " auth_time_start=now auth_time_end=now+1d";
+    const auto refused = session.run(line);
+    EXPECT_FALSE(refused.ok);
+    EXPECT_NE(refused.error.find("sign in"), std::string::npos) << refused.error;
+    EXPECT_FALSE(session.run("service other-phone lock/nothing.do a=1").ok);
+    testing_support::storeSignIn(service, "13800138000", "1", "lock2026");
+    ASSERT_TRUE(session.run(line).ok);
+    EXPECT_EQ(session.takeNotices(), std::vector<std::string>{"other phone: KX0000 成功"});
+    const auto members =
+        service.call("lock/auth_user.do",
+                     testing_support::signedIn(service, "13800138000", {{"lock_id", "3"}}, "lock2026"));
+    bool found = false;
+    for (const auto& member : members["data"]) {
+        if (member.value("user_id", "") != "11") continue;
+        found = true;
+        EXPECT_EQ(member.value("remark_user_name", ""), "张总");
+        const auto millis = [&](const char* key) {
+            const auto& value = member.at(key);
+            return value.is_string() ? std::stoll(value.get<std::string>()) : value.get<long long>();
+        };
+        EXPECT_EQ(millis("auth_time_end") - millis("auth_time_start"), 24 * 3600 * 1000);
+    }
+    EXPECT_TRUE(found);
+    // A refusal prints as the service gave it.
+    ASSERT_TRUE(session.run("service other-phone lock/auth_edit.do lock_id=3").ok);
+    EXPECT_EQ(session.takeNotices(), std::vector<std::string>{"other phone: AU0001 参数错误"});
 }
 
 TEST_F(TerminalSessionTest, PhoneTakesTheCameraAndTextMessagesAwayAndBack) {
