@@ -13,23 +13,32 @@ namespace fresh_save {
 
 namespace {
 
-// Sends the read for the screen and hands `done` what `readIn` takes from the reply.
+// Sends the read for the screen and hands `done` what `readIn` takes from the reply. A read that met
+// another request of its address out with other fields is not sent (no address has two requests out):
+// it is asked once more when that one has ended, so that the save it stands before still goes.
+void sendRead(const std::weak_ptr<BaseViewController>& weak, const std::string& path, json params,
+              const reply_field::Reader& readIn, Reading done, bool again) {
+    auto self = weak.lock();
+    if (!self) return;
+    auto model = std::make_shared<BaseVCModel>();
+    model->setCurrentViewController(self);
+    params["access_token"] = SaveUserDataHelp::storedToken().value_or("");
+    const auto url = serviceURL(path.c_str());
+    list_request::requestReply(
+        *model, url, url, params,
+        [weak, path, params, readIn, done = std::move(done), again](platform::Result<json> read) mutable {
+            if (!read && platform::quiet(read.error()) && again)
+                return sendRead(weak, path, std::move(params), readIn, std::move(done), false);
+            if (!read) return done(read.error());
+            done(read->is_null() ? Now() : Now(std::move(*read)));
+        },
+        readIn);
+}
+
 Read readWith(BaseViewController& screen, const std::string& path, json params, reply_field::Reader readIn) {
     return [weak = screen.weakAs<BaseViewController>(), path, params = std::move(params),
-            readIn = std::move(readIn)](Reading done) mutable {
-        auto self = weak.lock();
-        if (!self) return;
-        auto model = std::make_shared<BaseVCModel>();
-        model->setCurrentViewController(self);
-        params["access_token"] = SaveUserDataHelp::storedToken().value_or("");
-        const auto url = serviceURL(path.c_str());
-        list_request::requestReply(
-            *model, url, url, params,
-            [done = std::move(done)](platform::Result<json> read) {
-                if (!read) return done(read.error());
-                done(read->is_null() ? Now() : Now(std::move(*read)));
-            },
-            readIn);
+            readIn = std::move(readIn)](Reading done) {
+        sendRead(weak, path, params, readIn, std::move(done), true);
     };
 }
 

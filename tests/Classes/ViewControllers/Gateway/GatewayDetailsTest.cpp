@@ -253,6 +253,27 @@ TEST_F(GatewayDetailsTest, ASaveNeverPutsBackWhatAnotherPhoneChanged) {
     EXPECT_EQ(onService("1"), (std::vector<std::string>{"书房网关", "110108", "中关村大街2号"}));
 }
 
+// A save's read asked while another request of its address is out (the list behind reading the gateway
+// with other fields) is not sent then, as no second request of an address is: it goes once that one has
+// ended, and so does the save, rather than nothing at all.
+TEST_F(GatewayDetailsTest, ASaveWhoseReadMetAnotherRequestOfItsAddressStillGoes) {
+    auto screen = open("1");
+    ASSERT_TRUE(screen);
+    hold("node/view.do");
+    bool otherAnswered = false;
+    LKNetworkManagerHelper::shareHelper()->sendRequestToBaseURL(
+        std::string(kBase) + "node/view.do", {{"node_id", "3"}},
+        [&](platform::Result<nlohmann::json>) { otherAnswered = true; }, nullptr);
+    retype("addressTextField", "中关村大街2号");
+    ASSERT_TRUE(ui.tap("saveButton")) << ui.error();
+    ui.settle();
+    EXPECT_EQ(count("node/edit.do"), 0);
+    release("node/view.do");
+    ASSERT_TRUE(ui.waitFor("修改成功", 5)) << ui.dump();
+    EXPECT_TRUE(otherAnswered);
+    EXPECT_EQ(onService("1"), (std::vector<std::string>{"客厅网关", "110108", "中关村大街2号"}));
+}
+
 TEST_F(GatewayDetailsTest, RefusedSavesShowTheirAlertAndTheScreenStays) {
     // The service refuses the save: its message, the row kept.
     canned["node/edit.do"] = {{"rlt_code", "ST0003"}, {"rlt_msg", "无权操作该网关"}};
