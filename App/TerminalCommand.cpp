@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "Platform/Services/ImagePicker.h"
 #include "Platform/UIKit/ScreenDump.h"
@@ -186,6 +188,49 @@ ParsedTerminalCommand parseSim(const std::string& rest) {
     return fail("sim takes card, away, near, wifi, clock, fail, drop, mute, answer or garble (see help)");
 }
 
+// The rows a short page leaves out when the line does not say.
+constexpr long long kShortPageRows = 5;
+constexpr long long kMaxShortPageRows = 1000;
+// The words of a text split at blanks outside double quotes, the quotes dropped.
+std::optional<std::vector<std::string>> quotedWords(const std::string& text) {
+    std::vector<std::string> words;
+    std::string word;
+    bool quoted = false, inWord = false;
+    for (const char c : text) {
+        if (c == '"') {
+            quoted = !quoted;
+            inWord = true;
+        } else if (!quoted && (c == ' ' || c == '\t')) {
+            if (inWord) words.push_back(std::exchange(word, {}));
+            inWord = false;
+        } else {
+            word += c;
+            inWord = true;
+        }
+    }
+    if (quoted) return std::nullopt;
+    if (inWord) words.push_back(word);
+    return words;
+}
+
+// `service other-phone PATH KEY=VALUE...`: the path, and the form's fields as an object.
+ParsedTerminalCommand parseOtherPhone(TerminalCommand command, const std::string& values) {
+    constexpr const char* kUsage = "service other-phone needs a path and KEY=VALUE fields (see help)";
+    const auto words = quotedWords(values);
+    if (!words || words->empty() || words->front().find('=') != std::string::npos) return fail(kUsage);
+    command.target = words->front();
+    command.payload = nlohmann::json::object();
+    for (std::size_t i = 1; i < words->size(); ++i) {
+        const auto& word = (*words)[i];
+        const auto mark = word.find('=');
+        if (mark == std::string::npos || mark == 0) return fail(kUsage);
+        const auto key = word.substr(0, mark);
+        if (command.payload.contains(key)) return fail("service other-phone has the field " + key + " twice");
+        command.payload[key] = word.substr(mark + 1);
+    }
+    return ok(command);
+}
+
 ParsedTerminalCommand parseService(const std::string& rest) {
     auto [what, values] = firstWord(rest);
     TerminalCommand command;
@@ -203,6 +248,18 @@ ParsedTerminalCommand parseService(const std::string& rest) {
         command.target = path;
         return ok(command);
     }
+    if (what == "short") {
+        auto [path, rows] = firstWord(values);
+        if (path.empty()) return fail("service short needs a path");
+        const auto leftOut = rows.empty() ? std::optional<long long>(kShortPageRows)
+                                          : parseInteger(rows, 1, kMaxShortPageRows);
+        if (!leftOut)
+            return fail("service short takes a path and the rows to leave out, 1 to " +
+                        std::to_string(kMaxShortPageRows));
+        command.target = path;
+        command.payload = *leftOut;
+        return ok(command);
+    }
     if (what == "refuse") {
         auto [path, afterPath] = firstWord(values);
         auto [code, message] = firstWord(afterPath);
@@ -214,7 +271,8 @@ ParsedTerminalCommand parseService(const std::string& rest) {
         command.payload = nlohmann::json::array({code, unquote(message)});
         return ok(command);
     }
-    return fail("service takes down, up, clock, refuse, hang, garble or paths (see help)");
+    if (what == "other-phone") return parseOtherPhone(command, values);
+    return fail("service takes down, up, clock, refuse, hang, garble, short, paths or other-phone (see help)");
 }
 
 }  // namespace
@@ -294,6 +352,10 @@ const char* const kTerminalCommandHelp =
     "                         waits for)\n"
     "  bluetooth on|off|resetting|unknown|unsupported|unauthorized\n"
     "                         the phone's Bluetooth: switched on or off, or a state the phone reports\n"
+    "  bluetooth silent       the phone's Bluetooth never tells the application's next central its state\n"
+    "                         (one is made at each launch, and as a lock's link is let go), so what\n"
+    "                         waits for it hears \"unknown\" after a second; bluetooth on (or another\n"
+    "                         state) tells it and ends the silence\n"
     "  phone camera|sms none|present\n"
     "                         the phone has no camera, or cannot send text messages; or has it again\n"
     "  sim ADDRESS card NUMBER|none\n"
@@ -329,8 +391,18 @@ const char* const kTerminalCommandHelp =
     "  service hang PATH      the demo service never answers the next request to PATH (it times out)\n"
     "  service garble PATH    the demo service answers the next request to PATH with a proxy's error page,\n"
     "                         not JSON; neither runs the request\n"
+    "  service short PATH [ROWS]\n"
+    "                         the demo service's next page of PATH comes short: its last ROWS rows\n"
+    "                         (default 5) are left out and its total stays, as from a service that\n"
+    "                         filters rows after paging (e.g. service short lock/open_lock_his_list.do)\n"
     "  service down|up        the demo service stops answering (connection refused) or answers again\n"
-    "  service paths          list the paths the demo service answers (for refuse, hang and garble)\n"
+    "  service paths          list the paths the demo service answers (for refuse, hang, garble, short)\n"
+    "  service other-phone PATH KEY=VALUE...\n"
+    "                         another phone signed in to the phone's account sends the demo service a\n"
+    "                         request to PATH with those fields (its session's own beside them) and the\n"
+    "                         answer's code and message print; a VALUE now, or now+N / now-N with N\n"
+    "                         ending in m, h or d, is the service's clock in milliseconds moved by N\n"
+    "                         (e.g. service other-phone common/user/edit.do name=\"小 王\")\n"
     "  clock SECONDS          the phone's clock runs SECONDS ahead of the true time (negative: behind;\n"
     "                         0: right again): the dates it reads move, its timers do not\n"
     "  network off|on         the phone has no network (requests fail at once), or has it again\n"
@@ -351,7 +423,7 @@ const char* const kTerminalCommandHelp =
     "The screen is printed once it has settled after every command (no request under way, no\n"
     "screen moving; at most 10 s), and again whenever it changes later. Texts may be put in\n"
     "double quotes. At the keyboard Ctrl-C cancels the line being typed or the command under way.\n"
-    "A knob that acts once (sim fail, drop, mute, answer, garble; service refuse, hang, garble)\n"
+    "A knob that acts once (sim fail, drop, mute, answer, garble; service refuse, hang, garble, short)\n"
     "prints \"armed: KNOB\" when set and \"fired: KNOB\" once it has acted.\n";
 
 std::string terminalHelp() {
@@ -572,8 +644,8 @@ ParsedTerminalCommand parseTerminalCommand(const std::string& line) {
     if (verb == "sim") return parseSim(rest);
     if (verb == "bluetooth") {
         if (rest != "on" && rest != "off" && rest != "resetting" && rest != "unknown" &&
-            rest != "unsupported" && rest != "unauthorized")
-            return fail("bluetooth takes on, off, resetting, unknown, unsupported or unauthorized");
+            rest != "unsupported" && rest != "unauthorized" && rest != "silent")
+            return fail("bluetooth takes on, off, resetting, unknown, unsupported, unauthorized or silent");
         command.kind = Kind::Bluetooth;
         command.text = rest;
         return ok(command);

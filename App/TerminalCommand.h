@@ -70,7 +70,7 @@ struct TerminalCommand {
     // tap, long-press, type and clear (the field), help (the command asked about), choose (the wheel row's
     // title), alert, wait-for, wait-gone, scroll, open (the class), draw (the digits), sim (the device's
     // address), swipe (what to swipe over; empty: the visible screen), photo (the file; empty: cancel),
-    // service refuse, hang and garble (the path), phone (camera or sms)
+    // service refuse, hang, garble and other-phone (the path), phone (camera or sms)
     std::string target;
     // type; sim, service, bluetooth, network and disk (what to do); swipe (left or right); photo (the
     // orientation's name); phone (none or present)
@@ -81,7 +81,7 @@ struct TerminalCommand {
     Direction direction = Direction::ToText;
     // push; open (the options); sim (card: the number or null; clock: seconds; fail: the failure;
     // drop, mute: the request code; answer: [code, status, data bytes]; garble: [code, how]); service
-    // (clock: seconds; refuse: [code, message]); clock (seconds)
+    // (clock: seconds; refuse: [code, message]; other-phone: the fields, key to value); clock (seconds)
     nlohmann::json payload;
     FingerprintAnswer answer = FingerprintAnswer::Pass;
     SmsOutcome sms = SmsOutcome::Sent;

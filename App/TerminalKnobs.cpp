@@ -1,11 +1,13 @@
 #include "App/TerminalKnobs.h"
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <utility>
 
 #include "App/DemoEnvironment.h"
 #include "Classes/Ble/BleCoreService.h"
+#include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Peers/LockService/LockService.h"
 #include "Peers/LockSim/SimulatedLock.h"
 #include "Platform/Bluetooth/SimulatedRadio.h"
@@ -51,6 +53,58 @@ std::vector<std::string> pathLines(const std::vector<std::string>& paths) {
     return lines;
 }
 
+// A field's value as the other phone sends it: "now", or "now+N" / "now-N" with N ending in m, h or d,
+// is the service's clock in milliseconds moved by N; any other value goes as it is.
+std::string otherPhoneValue(const std::string& value, std::int64_t nowMillis) {
+    if (value == "now") return std::to_string(nowMillis);
+    static constexpr std::pair<char, std::int64_t> kUnits[] = {
+        {'m', 60'000}, {'h', 3'600'000}, {'d', 86'400'000}};
+    if (value.size() < 6 || value.size() > 12 || value.rfind("now", 0) != 0 ||
+        (value[3] != '+' && value[3] != '-'))
+        return value;
+    const auto digits = value.substr(4, value.size() - 5);
+    if (digits.find_first_not_of("0123456789") != std::string::npos) return value;
+    for (const auto& [unit, millis] : kUnits) {
+        if (value.back() != unit) continue;
+        const auto moved = std::stoll(digits) * millis;
+        return std::to_string(value[3] == '+' ? nowMillis + moved : nowMillis - moved);
+    }
+    return value;
+}
+
+// Another phone of the account the phone's session holds sends the request; the answer's code and
+// message, or why it cannot.
+std::string otherPhoneRequest(lockservice::LockService& service, const TerminalCommand& command,
+                              KnobReport& report) {
+    const auto token = SaveUserDataHelp::storedToken();
+    const auto profile =
+        token ? service.call(
+                    "common/user/view.do",
+                    {{"access_token", *token},
+                     {"phone_sn", SaveUserDataHelp::readUserText("uniqueIdentification").value_or("")}})
+              : lockservice::Json();
+    const auto data = profile.is_object() ? profile.value("data", lockservice::Json()) : lockservice::Json();
+    std::string account;
+    for (const char* key : {"account", "mobile"})
+        if (account.empty() && data.is_object() && data.contains(key) && data[key].is_string())
+            account = data[key].get<std::string>();
+    if (account.empty()) return "the phone holds no session of an account the service knows: sign in first";
+    lockservice::Form form;
+    for (const auto& [key, value] : command.payload.items())
+        form[key] = otherPhoneValue(value.get<std::string>(), service.reportedTimeMillis());
+    const auto phone = service.otherPhone(account);
+    if (!phone) return "the service holds no account " + account;
+    for (const auto& [key, value] : *phone) form[key] = value;
+    const auto answer = service.call(command.target, form);
+    const auto text = [&](const char* key) {
+        return answer.is_object() && answer.contains(key) && answer[key].is_string()
+                   ? answer[key].get<std::string>()
+                   : std::string();
+    };
+    report.lines.push_back("other phone: " + text("rlt_code") + " " + text("rlt_msg"));
+    return {};
+}
+
 // The one-time knob just set on the lock, watched through the lock held weakly; none for a lasting one.
 std::optional<OneTimeKnob> oneTimeSimKnob(const TerminalCommand& command,
                                           const std::shared_ptr<locksim::SimulatedLock>& lock,
@@ -87,6 +141,10 @@ std::optional<OneTimeKnob> oneTimeSimKnob(const TerminalCommand& command,
 
 std::string bluetooth(const std::string& state) {
     using platform::bt::ManagerState;
+    if (state == "silent") {
+        platform::bt::SimulatedRadio::shared()->withholdFirstStateReports();
+        return {};
+    }
     const auto value = state == "on"            ? ManagerState::PoweredOn
                        : state == "off"         ? ManagerState::PoweredOff
                        : state == "resetting"   ? ManagerState::Resetting
@@ -196,22 +254,29 @@ std::string service(const TerminalCommand& command, DemoEnvironment* demo, KnobR
     const auto& path = command.target;
     if (!lockService->hasRoute(path))
         return "the service has no route \"" + path + "\" (service paths lists them)";
+    if (what == "other-phone") return otherPhoneRequest(*lockService, command, report);
     using Mishap = lockservice::LockService::Mishap;
-    const bool mishap = what == "hang" || what == "garble";
     std::string name = "service " + what + " " + path;
-    if (mishap) {
+    std::function<bool(const lockservice::LockService&)> waits;
+    if (what == "hang" || what == "garble") {
         lockService->setNextMishap(path, what == "hang" ? Mishap::Hang : Mishap::Garble);
+        waits = [path](const auto& service) { return service.nextMishapWaits(path); };
+    } else if (what == "short") {
+        const auto rows = command.payload.get<int>();
+        lockService->setNextShortPage(path, rows);
+        name += " " + std::to_string(rows);
+        waits = [path](const auto& service) { return service.nextShortPageWaits(path); };
     } else {
         const auto code = command.payload[0].get<std::string>();
         lockService->setNextReply(path, code, command.payload[1].get<std::string>());
         name += " " + code;
+        waits = [path](const auto& service) { return service.nextReplyWaits(path); };
     }
     // The demo keeps its service while it is down: the knob waits for the next request all the same.
-    report.oneTime = OneTimeKnob{
-        std::move(name), [demo, path, mishap] {
-            auto* current = demo->service();
-            return current && (mishap ? current->nextMishapWaits(path) : current->nextReplyWaits(path));
-        }};
+    report.oneTime = OneTimeKnob{std::move(name), [demo, waits] {
+                                     auto* current = demo->service();
+                                     return current && waits(*current);
+                                 }};
     return {};
 }
 

@@ -12,6 +12,13 @@ bool StringNull::isBlankString(const std::optional<std::string>& text) {
     return !text || isBlankText(*text);
 }
 
+std::optional<std::string> StringNull::firstNotBlank(
+    std::initializer_list<std::optional<std::string>> texts) {
+    for (const auto& text : texts)
+        if (!isBlankString(text)) return text;
+    return std::nullopt;
+}
+
 bool StringNull::isBlankText(std::string_view text) {
     // Blank when every character is a space separator (Unicode Zs) or the tab.
     const auto* s = reinterpret_cast<const uint8_t*>(text.data());

@@ -1,6 +1,7 @@
 #pragma once
 // The blank test used on user input and on texts read from server dictionaries.
 
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +16,8 @@ class StringNull {
     static bool isBlankString(const std::optional<std::string>& text);
     static bool isBlankString(const std::string& text) { return isBlankText(text); }
     static bool isBlankString(const char* text) { return !text || isBlankText(text); }
+    // The first of the texts that is not blank; none when every one is.
+    static std::optional<std::string> firstNotBlank(std::initializer_list<std::optional<std::string>> texts);
 
   private:
     static bool isBlankText(std::string_view text);

@@ -49,19 +49,33 @@ void BleService::initlizateCurrentBleCoreService() {
 }
 
 bool BleService::checkBleAvailable() {
-    return BleServiceUtil::checkBleAvailableForState(bleCoreService_->centralManagerState());
+    const int state = bleCoreService_->centralManagerState();
+    if (state == 5) return true;
+    tellState(state);
+    return false;
+}
+
+void BleService::tellState(int state) {
+    if (stateTold_ && *stateTold_) return;
+    if (stateTold_) stateTold_ = true;
+    BleServiceUtil::checkBleAvailableForState(state);
 }
 
 void BleService::whenStateReported(std::function<void()> heard) {
     if (stateReported()) return heard();
-    const auto wait = ++stateWaits_;
-    stateWaiters_.emplace(wait, std::move(heard));
+    stateWaiters_.push_back(std::move(heard));
+    startFirstStateWait();
+}
+
+void BleService::startFirstStateWait() {
+    if (firstStateWait_) return;
+    const auto wait = firstStateWait_ = ++firstStateWaits_;
     auto weak = weakAs<BleService>();
     platform::RunLoop::main().postAfter(kFirstStateWait, [weak, wait] {
         auto self = weak.lock();
-        if (!self) return;
-        auto waiter = self->stateWaiters_.extract(wait);
-        if (!waiter.empty()) waiter.mapped()();
+        if (!self || self->firstStateWait_ != wait) return;
+        // No report in time: the state as read now (unknown), as if reported.
+        self->hearState(self->bleCoreService_->centralManagerState());
     });
 }
 
@@ -147,6 +161,7 @@ ErrorPtr BleService::refusedByState() {
 bool BleService::awaitFirstState() {
     if (stateReported()) return false;
     firstStateAwaited_ = true;
+    startFirstStateWait();
     return true;
 }
 
@@ -187,6 +202,11 @@ void BleService::connectAfterClose(bool waitOver) {
     BleDevicePtr device = std::move(connectAfterClose_);
     dropWaitingConnection();
     if (!linkClosing(device)) {
+        // The end made a new central, which may not have reported yet.
+        if (awaitFirstState()) {
+            connectOnFirstState_ = device;
+            return;
+        }
         bleCoreService_->connect(device);
         return;
     }
@@ -374,18 +394,27 @@ bool BleServiceUtil::checkBleAvailableForState(int state) {
 // ---- Core reports
 
 void BleService::bleCoreServiceDidUpdateState(int state) {
+    hearState(state);
+}
+
+void BleService::hearState(int state) {
     auto keep = shared_from_this();
-    // Those waiting for the report hear it first, as they would have had it come before they asked.
-    for (auto& [wait, heard] : std::exchange(stateWaiters_, {})) heard();
+    firstStateWait_ = 0;
+    // Those waiting for the report hear it first, as they would have had it come before they asked,
+    // and all that waited with one alert between them.
+    stateTold_ = false;
+    for (auto& heard : std::exchange(stateWaiters_, {})) heard();
     const bool awaited = std::exchange(firstStateAwaited_, false);
     if (state == 5) {
+        stateTold_.reset();
         cancelSendData_ = false;
         if (scanUpdateValueHandle_) bleCoreService_->startScan();
         if (auto device = std::exchange(connectOnFirstState_, nullptr)) connectNow(device);
         return;
     }
     // What waited for the report hears the state as it would have at once: with its alert.
-    if (awaited && (scanUpdateValueHandle_ || connectHandle_)) BleServiceUtil::checkBleAvailableForState(state);
+    if (awaited && (scanUpdateValueHandle_ || connectHandle_)) tellState(state);
+    stateTold_.reset();
     dropWaitingConnection();
     const ErrorPtr e = errorForBleServiceCentralManagerState(state);
     scanTap_.reset();

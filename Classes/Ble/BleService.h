@@ -32,9 +32,9 @@ class BleService : public BleCoreServiceDelegate, public platform::SharedSelf<Bl
     using Owner = const void*;
 
     static constexpr double kCloseWait = 5;
-    // How long a check waits for a new central's first report of the adapter's state: a phone's central
-    // reports within a few hundred milliseconds of its making, so one silent for a second has failed and
-    // is told as unknown.
+    // How long a check, a scan or a connection waits for a new central's first report of the adapter's
+    // state: a phone's central reports within a few hundred milliseconds of its making, so one silent for
+    // a second has failed and is told as unknown.
     static constexpr double kFirstStateWait = 1;
 
     static std::shared_ptr<BleService> sharedInstance();
@@ -110,6 +110,13 @@ class BleService : public BleCoreServiceDelegate, public platform::SharedSelf<Bl
     platform::ErrorPtr refusedByState();
     // True when the central has not reported the adapter's state yet: the caller waits for the report.
     bool awaitFirstState();
+    // The wait for the first report, shared by all that wait for it: over with the report, or
+    // kFirstStateWait seconds after the first of them asked, when they hear the state read then.
+    void startFirstStateWait();
+    // What waited for a state hears it: a report, or the state read when the wait was over.
+    void hearState(int state);
+    // The adapter-state alert, shown once to all that hear one state together.
+    void tellState(int state);
     void connectNow(const BleDevicePtr& device);
     // A link has ended, or the wait is over: the waiting connection starts once nothing closes, and
     // fails when the wait is over first.
@@ -133,9 +140,11 @@ class BleService : public BleCoreServiceDelegate, public platform::SharedSelf<Bl
     BleDevicePtr connectOnFirstState_;
     bool firstStateAwaited_ = false;
     std::uint64_t closeWait_ = 0;
-    // Those waiting for a new central's first report, by the number of their wait.
-    std::map<std::uint64_t, std::function<void()>> stateWaiters_;
-    std::uint64_t stateWaits_ = 0;
+    // Those waiting for a new central's first report, and the number of the wait under way (0: none).
+    std::vector<std::function<void()>> stateWaiters_;
+    std::uint64_t firstStateWait_ = 0, firstStateWaits_ = 0;
+    // While a state is heard: whether its alert was shown.
+    std::optional<bool> stateTold_;
     // The asked-for ends not heard yet, by the identifier of the link each waits for.
     struct AwaitedEnd {
         std::string link;

@@ -9,8 +9,11 @@
 // - a page whose total fell below the one the session holds means rows of the pages read moved up past
 //   them: the pages are read again from page 1 into a list of their own that then replaces the one
 //   shown at once (`keepingTopRow` keeps the row at the list's top where it was), so nothing blanks
-//   meanwhile and no row is lost.
-// A page that came back short, brought nothing, or failed is asked again by the next load-more.
+//   meanwhile and no row is lost;
+// - a page that came back short is the list's end only when no total says more rows lie past it (a
+//   service may filter rows after paging): otherwise the page after it comes next, at once when the
+//   page brought nothing to list.
+// The list's end, or a page that failed, is asked again by the next load-more.
 
 #include <algorithm>
 #include <cstdint>
@@ -94,65 +97,26 @@ class Pager {
 
     Pager(std::int64_t pageSize, IdOf idOf) : state_(std::make_shared<State>(pageSize, std::move(idOf))) {}
 
-    // A new session once its page 1 brings rows: the range's end taken now. A refresh asked again
+    // A new session once its first page brings rows: the range's end taken now. A refresh asked again
     // before the page came drops it; one that failed or brought nothing leaves the session as it was
     // (a load-more on its way still lands), as the screen keeps its rows then.
     void refresh(Fetch fetch, Deliver deliver) {
         auto& s = *state_;
         const auto asked = ++s.refreshes;
-        const auto started = platform::phone_clock::nowSeconds();
-        fetch(1, s.size, started,
-              [weak = weakState(), asked, started, deliver = std::move(deliver)](Page<Row> page) {
-                  auto s = weak.lock();
-                  if (!s || s->refreshes != asked) return;
-                  if (page.failure || page.rows.empty()) {
-                      // The screen keeps its rows, and so the session they belong to; what the phone kept
-                      // instead stands for the list as it stands, whatever this session listed.
-                      std::set<std::string> seen;
-                      page.rows = s->unlisted(page.rows, seen);
-                      return deliver(Kind::First, std::move(page));
-                  }
-                  // The pages of the session before this one say nothing any more.
-                  ++s->generation;
-                  s->reloading = false;
-                  s->started = started;
-                  s->listed.clear();
-                  s->total = page.total;
-                  s->pagesRead = 0;
-                  s->lastPage = 0;
-                  s->account(1, page.rows.size());
-                  page.rows = s->unlisted(page.rows, s->listed);
-                  deliver(Kind::First, std::move(page));
-              });
+        readFirst(state_, asked, platform::phone_clock::nowSeconds(), 1, std::move(fetch),
+                  std::move(deliver));
     }
 
-    // The page after the last one read whole. While the pages are read again it asks nothing: the
-    // reading ends with their rows.
-    void loadMore(Fetch fetch, Deliver deliver) {
-        auto& s = *state_;
-        if (s.reloading) return;
-        const auto generation = s.generation;
-        const auto number = s.pagesRead + 1;
-        fetch(number, s.size, s.started,
-              [weak = weakState(), generation, number, fetch, deliver = std::move(deliver)](Page<Row> page) {
-                  auto s = weak.lock();
-                  if (!s || s->generation != generation) return;
-                  if (!page.failure && page.total && s->total && *page.total < *s->total)
-                      return readAgain(s, number, fetch, deliver);
-                  if (!page.failure) {
-                      if (page.total) s->total = page.total;
-                      s->account(number, page.rows.size());
-                  }
-                  page.rows = s->unlisted(page.rows, s->listed);
-                  deliver(Kind::More, std::move(page));
-              });
-    }
+    // The page after the last one read whole (or short of rows the service left out). While the pages
+    // are read again it asks nothing: the reading ends with their rows.
+    void loadMore(Fetch fetch, Deliver deliver) { readMore(state_, 0, std::move(fetch), std::move(deliver)); }
 
     std::int64_t pageSize() const { return state_->size; }
-    // The pages of this session read whole; the last page that brought rows (0: none yet).
+    // The pages of this session read through (whole, or short while more rows follow); the last page
+    // that brought rows (0: none yet).
     std::int64_t pagesRead() const { return state_->pagesRead; }
     std::int64_t lastPage() const { return state_->lastPage; }
-    // The last page read came back short: the list's end.
+    // The last page read was the list's end: it came back short, and no total says more rows follow.
     bool atEnd() const { return state_->lastShort; }
     bool reloading() const { return state_->reloading; }
 
@@ -177,8 +141,13 @@ class Pager {
         bool lastShort = false;
         bool reloading = false;
 
+        // Whether rows follow page `page`, which brought `rows`: a whole page, or a total past it.
+        bool goesOnPast(std::int64_t page, std::size_t rows, std::optional<std::int64_t> listTotal) const {
+            if (static_cast<std::int64_t>(rows) >= size) return true;
+            return listTotal && page < *listTotal / size + (*listTotal % size != 0 ? 1 : 0);
+        }
         void account(std::int64_t page, std::size_t rows) {
-            lastShort = static_cast<std::int64_t>(rows) < size;
+            lastShort = !goesOnPast(page, rows, total);
             if (!lastShort) pagesRead = std::max(pagesRead, page);
             if (rows > 0) lastPage = page;
         }
@@ -192,10 +161,62 @@ class Pager {
         }
     };
     // A list that keeps shrinking while it is read is read again this many times at most, then taken
-    // as read.
+    // as read; and so many pages in a row that bring nothing to list are passed over at most.
     static constexpr int kTries = 3;
 
-    std::weak_ptr<State> weakState() const { return state_; }
+    // Page `number` as the first of a session, the pages before it having brought no row.
+    static void readFirst(const std::shared_ptr<State>& state, std::uint64_t asked, double started,
+                          std::int64_t number, Fetch fetch, Deliver deliver) {
+        std::weak_ptr<State> weak = state;
+        fetch(number, state->size, started, [weak, asked, started, number, fetch, deliver](Page<Row> page) {
+            auto s = weak.lock();
+            if (!s || s->refreshes != asked) return;
+            if (!page.failure && page.rows.empty() && number <= kTries &&
+                s->goesOnPast(number, 0, page.total))
+                return readFirst(s, asked, started, number + 1, fetch, deliver);
+            if (page.failure || page.rows.empty()) {
+                // The screen keeps its rows, and so the session they belong to; what the phone kept
+                // instead stands for the list as it stands, whatever this session listed.
+                std::set<std::string> seen;
+                page.rows = s->unlisted(page.rows, seen);
+                return deliver(Kind::First, std::move(page));
+            }
+            // The pages of the session before this one say nothing any more.
+            ++s->generation;
+            s->reloading = false;
+            s->started = started;
+            s->listed.clear();
+            s->total = page.total;
+            s->pagesRead = number - 1;
+            s->lastPage = 0;
+            s->account(number, page.rows.size());
+            page.rows = s->unlisted(page.rows, s->listed);
+            deliver(Kind::First, std::move(page));
+        });
+    }
+
+    // The next page of the session; `passed` pages before it brought nothing to list.
+    static void readMore(const std::shared_ptr<State>& state, int passed, Fetch fetch, Deliver deliver) {
+        auto& s = *state;
+        if (s.reloading) return;
+        const auto generation = s.generation;
+        const auto number = s.pagesRead + 1;
+        std::weak_ptr<State> weak = state;
+        fetch(number, s.size, s.started, [weak, generation, number, passed, fetch, deliver](Page<Row> page) {
+            auto s = weak.lock();
+            if (!s || s->generation != generation) return;
+            if (!page.failure && page.total && s->total && *page.total < *s->total)
+                return readAgain(s, number, fetch, deliver);
+            if (!page.failure) {
+                if (page.total) s->total = page.total;
+                s->account(number, page.rows.size());
+            }
+            page.rows = s->unlisted(page.rows, s->listed);
+            if (!page.failure && page.rows.empty() && !s->lastShort && passed < kTries)
+                return readMore(s, passed + 1, fetch, deliver);
+            deliver(Kind::More, std::move(page));
+        });
+    }
 
     // Reads pages 1 to `through` again, then hands them over as one list.
     static void readAgain(const std::shared_ptr<State>& s, std::int64_t through, const Fetch& fetch,
@@ -226,7 +247,7 @@ class Pager {
                   if (page.total) again->total = page.total;
                   for (auto& row : s->unlisted(page.rows, again->listed))
                       again->rows.push_back(std::move(row));
-                  const bool full = static_cast<std::int64_t>(page.rows.size()) >= s->size;
+                  const bool full = s->goesOnPast(number, page.rows.size(), again->total);
                   if (full) again->pagesRead = number;
                   if (!page.rows.empty()) again->lastPage = number;
                   if (full && number < through)

@@ -10,24 +10,16 @@ namespace {
 Font appFont(double size) {
     return FontHelper::fontWithName(kAppFontName, size);
 }
-
-// The first of the texts that is not blank.
-std::optional<std::string> firstNotBlank(std::initializer_list<const OptText*> texts) {
-    for (auto* t : texts)
-        if (!StringNull::isBlankString(*t)) return **t;
-    return std::nullopt;
-}
-
 }  // namespace
 
 // --- Members and cards ----------------------------------------------------------------------
 
 std::string HFMembersTableViewCell::memberName(const HFMemberListDataModel& m) {
-    return firstNotBlank({&m.remark_user_name, &m.name}).value_or(m.mobile.value_or(""));
+    return StringNull::firstNotBlank({m.remark_user_name, m.name}).value_or(m.mobile.value_or(""));
 }
 
 std::string HFMembersTableViewCell::cardName(const HFCardDataModel& c) {
-    return firstNotBlank({&c.remark_name, &c.name}).value_or("");
+    return StringNull::firstNotBlank({c.remark_name, c.name}).value_or("");
 }
 
 void HFMembersTableViewCell::loadNibContents() {

@@ -1,5 +1,6 @@
 #include "Classes/Views/LocationTableViewCell.h"
 
+#include "Classes/Core/Presentation/BatteryText.h"
 #include "Classes/Core/Screens/FontHelper.h"
 
 using namespace platform::ui;
@@ -23,16 +24,6 @@ void LocationTableViewCell::awakeFromNib() {
     setAddPaperEffect(false);
 }
 
-std::string LocationTableViewCell::batteryImageName(const std::string& level) {
-    if (level == "-1") return "electricQuantity_one";
-    long value = std::strtol(level.c_str(), nullptr, 10);
-    if (value < 20) return "electricQuantity_one";
-    if (value < 40) return "electricQuantity_two";
-    if (value < 60) return "electricQuantity_three";
-    if (value < 80) return "electricQuantity_four";
-    return "electricQuantity_five";
-}
-
 void LocationTableViewCell::showModel(const nlohmann::json& dictionary) {
     setContentImageNamed(headImg, cellText(dictionary, "imgName"));
     topLabel->setText(cellText(dictionary, "topLabelName").value_or(""));
@@ -43,8 +34,9 @@ void LocationTableViewCell::showModel(const nlohmann::json& dictionary) {
         bottomLabel->textColor = Color::white(1, 0.6);  // the system's light text colour
     }
     if (auto level = cellText(dictionary, "rightLabelName")) {
-        rightImg->image = Image::named(batteryImageName(*level));
-        electricLabel->setText(*level == "-1" ? "?%" : *level + "%");
+        const auto look = battery::lockPanelLook(*level);
+        rightImg->image = Image::named(look.image);
+        electricLabel->setText(look.text);
     }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // A coloured information panel for one lock: icon, title, second line and the battery level as a
-// picture and a percentage.
+// picture and a percentage (battery::lockPanelLook).
 
 #include "Classes/Views/PanelCell.h"
 
@@ -19,9 +19,6 @@ class LocationTableViewCell : public PanelCell {
     void setBgViewColor(platform::ui::Color color);
     // Kept; the cell does not consult it.
     bool isHidenRigth = false;
-
-    // The battery picture for a level in percent ("-1": no reading).
-    static std::string batteryImageName(const std::string& level);
 
   protected:
     void loadNibContents() override;

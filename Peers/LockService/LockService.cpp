@@ -391,11 +391,27 @@ Json LockService::call(const std::string& path, const Form& form, const FilePart
     auto it = routes_.find(path);
     if (it == routes_.end()) return reply("CM0404", "接口不存在");
     if (!formIsText(form)) return reply(it->second.parameterError, "参数错误");
+    Json answer;
     try {
-        return it->second.run(form, files);
+        answer = it->second.run(form, files);
     } catch (...) {
         return reply(kInternalError, "服务器内部错误");
     }
+    cutShort(path, answer);
+    return answer;
+}
+
+void LockService::cutShort(const std::string& path, Json& answer) {
+    std::lock_guard lock(extrasMutex_);
+    const auto next = nextShortPages_.find(path);
+    if (next == nextShortPages_.end()) return;
+    const auto data = answer.find("data");
+    if (data == answer.end() || !data->is_object()) return;
+    const auto rows = data->find("rows");
+    if (rows == data->end() || !rows->is_array()) return;
+    const auto leftOut = std::min(rows->size(), static_cast<std::size_t>(next->second));
+    rows->erase(rows->end() - static_cast<std::ptrdiff_t>(leftOut), rows->end());
+    nextShortPages_.erase(next);
 }
 
 void LockService::getRoute(const std::string& path, GetHandler handler) {
@@ -437,6 +453,16 @@ bool LockService::nextReplyWaits(const std::string& path) const {
 bool LockService::nextMishapWaits(const std::string& path) const {
     std::lock_guard lock(extrasMutex_);
     return nextMishaps_.count(path) != 0;
+}
+
+void LockService::setNextShortPage(const std::string& path, int rowsLeftOut) {
+    std::lock_guard lock(extrasMutex_);
+    nextShortPages_[path] = std::max(rowsLeftOut, 1);
+}
+
+bool LockService::nextShortPageWaits(const std::string& path) const {
+    std::lock_guard lock(extrasMutex_);
+    return nextShortPages_.count(path) != 0;
 }
 
 std::vector<std::string> LockService::routePaths() const {

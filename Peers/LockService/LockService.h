@@ -245,6 +245,14 @@ class LockService {
     // Whether a reply or a mishap set for the path still waits for its next request.
     bool nextReplyWaits(const std::string& path) const;
     bool nextMishapWaits(const std::string& path) const;
+    // Tests and the demo: the next page the path answers comes cut short, as from a service that
+    // filters its rows after paging: the route runs as usual, then the last `rowsLeftOut` rows of its
+    // "data"."rows" (all, when it has fewer) are left out, its "total" and all else unchanged. An
+    // answer without rows (a refusal) leaves the switch for the next one; a reply set for the path
+    // (setNextReply) is not cut. Rows left out fewer than 1 count as 1.
+    void setNextShortPage(const std::string& path, int rowsLeftOut);
+    // Whether the short page set for the path still waits for its answer.
+    bool nextShortPageWaits(const std::string& path) const;
 
     // What a gateway or lock reports once it joined a Wi-Fi network with that signal (percent): the
     // service hears the device of the address online (recordNetworkJoin, LockListRoutes.h). The demo's
@@ -276,6 +284,8 @@ class LockService {
     void createTables();
     void applySeed(const Json& document, bool newEntriesOnly);
     void addAccountRoutes();
+    // The short page set for the path, on an answer that carries rows.
+    void cutShort(const std::string& path, Json& answer);
     std::optional<Json> userRow(std::int64_t userId);
     // The caller's session, or the refusal: an unknown or expired token, or (when `phoneSn` is
     // checked) a token issued to another device.
@@ -304,6 +314,7 @@ class LockService {
     };
     std::map<std::string, SetReply> nextReplies_;
     std::map<std::string, Mishap> nextMishaps_;
+    std::map<std::string, int> nextShortPages_;  // rows left out, by path
     std::vector<SmsMessage> smsOutbox_;
     std::string fixedImageCode_, fixedSmsCode_;
     std::string linkBaseURL_;

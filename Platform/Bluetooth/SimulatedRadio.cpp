@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "Platform/Foundation/Random.h"
 #include "Platform/Foundation/Registry.h"
@@ -286,6 +287,7 @@ std::unique_ptr<BackendSession> SimulatedRadio::open(std::weak_ptr<BackendEvents
     auto session = std::make_unique<Session>(shared_from_this(), id, std::move(events));
     sessions_[id] = session.get();
     // A new central learns the adapter's state shortly after it is made.
+    if (withholdFirstReports_) return session;
     std::weak_ptr<SimulatedRadio> weak = weak_from_this();
     auto report = [weak, id] {
         auto r = weak.lock();
@@ -345,7 +347,9 @@ int SimulatedRadio::rssiAt(double metres) const {
 }
 
 void SimulatedRadio::setAdapterState(ManagerState state) {
-    if (state == adapterState_) return;
+    // Withheld first reports come now, whether the state changed or not.
+    const bool withheld = std::exchange(withholdFirstReports_, false);
+    if (state == adapterState_ && !withheld) return;
     adapterState_ = state;
     if (state != ManagerState::PoweredOn) {
         // The adapter takes every scan and link with it, without disconnection notices.

@@ -153,6 +153,12 @@ class SimulatedRadio : public Backend, public std::enable_shared_from_this<Simul
     ManagerState adapterState() const { return adapterState_; }
     // Every central hears the new state; leaving "powered on" ends every scan and link at once.
     void setAdapterState(ManagerState state);
+    // Tests and the demo: an adapter that hangs as a central starts: a central made from now on never
+    // hears the first report of the adapter's state (a slow one instead: timing.stateReport), until
+    // setAdapterState, even to the state the adapter holds, ends this and reports the state to every
+    // central.
+    void withholdFirstStateReports() { withholdFirstReports_ = true; }
+    bool withholdsFirstStateReports() const { return withholdFirstReports_; }
 
     // Loses the link of the peripheral now (the central sees the error code).
     void dropLink(const std::shared_ptr<SimulatedPeripheral>& peripheral, int code = ErrorConnectionTimeout);
@@ -201,6 +207,7 @@ class SimulatedRadio : public Backend, public std::enable_shared_from_this<Simul
                                                                       const std::string& uuid) const;
 
     ManagerState adapterState_ = ManagerState::PoweredOn;
+    bool withholdFirstReports_ = false;
     std::map<std::string, std::shared_ptr<SimulatedPeripheral>> peripherals_;
     std::map<int, Session*> sessions_;
     std::map<std::string, Link> links_;

@@ -233,6 +233,7 @@ TEST(TerminalCommandTest, TheSwitchesTakeTheirValuesAndRefuseOthers) {
           Case{"bluetooth resetting", Kind::Bluetooth, "resetting", nullptr},
           Case{"bluetooth unknown", Kind::Bluetooth, "unknown", nullptr},
           Case{"bluetooth unauthorized", Kind::Bluetooth, "unauthorized", nullptr},
+          Case{"bluetooth silent", Kind::Bluetooth, "silent", nullptr},
           Case{"service down", Kind::Service, "down", nullptr},
           Case{"service clock 301", Kind::Service, "clock", 301},
           Case{"clock 7300", Kind::Clock, "", 7300},
@@ -244,6 +245,8 @@ TEST(TerminalCommandTest, TheSwitchesTakeTheirValuesAndRefuseOthers) {
           Case{"service refuse lock/add.do BLM03107", Kind::Service, "refuse", {"BLM03107", ""}},
           Case{"service hang lock/list.do", Kind::Service, "hang", nullptr},
           Case{"service garble common/user/login", Kind::Service, "garble", nullptr},
+          Case{"service short lock/open_lock_his_list.do", Kind::Service, "short", 5},
+          Case{"service short lock/list.do 10", Kind::Service, "short", 10},
           Case{"service paths", Kind::Service, "paths", nullptr},
           Case{"network off", Kind::Network, "off", nullptr},
           Case{"network on", Kind::Network, "on", nullptr},
@@ -268,13 +271,37 @@ TEST(TerminalCommandTest, TheSwitchesTakeTheirValuesAndRefuseOthers) {
           "sim 10.9.0.2 wifi never now", "bluetooth", "bluetooth maybe", "service", "service sideways",
           "service up now", "service clock x", "service refuse lock/add.do",
           "service refuse lock/add.do 30;16", "service hang", "service garble lock/list.do now",
-          "service paths lock",
+          "service paths lock", "service short", "service short lock/list.do 0",
+          "service short lock/list.do x", "service short lock/list.do 1001", "service short lock/list.do 2 3",
+          "bluetooth silent now",
           "clock", "clock 1.5", "clock x", "clock 315360001", "clock 60 s", "network", "network down",
           "long-press", "relaunch now", "phone", "phone camera", "phone camera off",
           "phone gps none", "phone sms none now"}) {
         auto parsed = parseTerminalCommand(line);
         EXPECT_FALSE(parsed.command) << line;
         EXPECT_FALSE(parsed.error.empty()) << line;
+    }
+}
+
+// Another phone's request: the path, then its fields as KEY=VALUE words (a quoted value keeps its blanks).
+TEST(TerminalCommandTest, AnotherPhonesRequestTakesAPathAndItsFields) {
+    auto parsed = parseTerminalCommand(
+        R"(service other-phone lock/auth_edit.do lock_id=3 remark_user_name="张 三" auth_time_end=now+1d note=)");
+    ASSERT_TRUE(parsed.command) << parsed.error;
+    EXPECT_EQ(parsed.command->kind, Kind::Service);
+    EXPECT_EQ(parsed.command->text, "other-phone");
+    EXPECT_EQ(parsed.command->target, "lock/auth_edit.do");
+    EXPECT_EQ(
+        parsed.command->payload,
+        (json{{"lock_id", "3"}, {"remark_user_name", "张 三"}, {"auth_time_end", "now+1d"}, {"note", ""}}));
+    EXPECT_EQ(parseTerminalCommand("service other-phone common/user/view.do").command->payload,
+              json::object());
+    for (const char* line :
+         {"service other-phone", "service other-phone name=x", "service other-phone p x",
+          "service other-phone p =x", "service other-phone p a=1 a=2", R"(service other-phone p a="1)"}) {
+        auto refused = parseTerminalCommand(line);
+        EXPECT_FALSE(refused.command) << line;
+        EXPECT_NE(refused.error.find("other-phone"), std::string::npos) << line << ": " << refused.error;
     }
 }
 

@@ -28,6 +28,7 @@
 #include "Platform/UIKit/UIKit.h"
 #include "Utils/Loggers/DDLoggerHelper.h"
 #include "tests/support/LockAppTest.h"
+#include "tests/support/ServiceSession.h"
 
 namespace {
 
@@ -735,6 +736,12 @@ TEST_F(TerminalSessionTest, BluetoothSetsTheAdapterStateAndServiceNeedsTheDemo) 
         ASSERT_TRUE(session.run(line).ok) << line;
         EXPECT_EQ(radio->adapterState(), state) << line;
     }
+    // Silent: the next centrals hear nothing until a state is set, the one it holds too.
+    ASSERT_TRUE(session.run("bluetooth silent").ok);
+    EXPECT_TRUE(radio->withholdsFirstStateReports());
+    EXPECT_EQ(radio->adapterState(), ManagerState::PoweredOn);
+    ASSERT_TRUE(session.run("bluetooth on").ok);
+    EXPECT_FALSE(radio->withholdsFirstStateReports());
     const auto refused = session.run("service down");
     EXPECT_FALSE(refused.ok);
     EXPECT_NE(refused.error.find("--demo"), std::string::npos);
@@ -775,7 +782,8 @@ TEST_F(TerminalSessionTest, TheServiceMishapsRefuseAPathWithoutARouteAndSetNothi
     session.demo = &demo;
     auto& service = *demo.service();
     using Mishap = lockservice::LockService::Mishap;
-    for (const char* line : {"service hang lock/nothing.do", "service garble lock/nothing.do"}) {
+    for (const char* line :
+         {"service hang lock/nothing.do", "service garble lock/nothing.do", "service short lock/nothing.do"}) {
         const auto refused = session.run(line);
         EXPECT_FALSE(refused.ok) << line;
         EXPECT_NE(refused.error.find("no route \"lock/nothing.do\""), std::string::npos) << refused.error;
@@ -787,6 +795,10 @@ TEST_F(TerminalSessionTest, TheServiceMishapsRefuseAPathWithoutARouteAndSetNothi
         EXPECT_EQ(service.takeNextMishap("lock/list.do"), mishap) << line;
         EXPECT_FALSE(service.takeNextMishap("lock/list.do")) << line << ": the next request only";
     }
+    EXPECT_FALSE(service.nextShortPageWaits("lock/nothing.do"));
+    ASSERT_TRUE(session.run("service short lock/list.do 2").ok);
+    EXPECT_TRUE(service.nextShortPageWaits("lock/list.do"));
+    EXPECT_FALSE(service.takeNextMishap("lock/list.do")) << "the route runs";
 }
 
 // A one-time knob says when it is set and, once, when it has acted; one set again before it acted is
@@ -800,15 +812,18 @@ TEST_F(TerminalSessionTest, OneTimeKnobsSayWhenArmedAndWhenFired) {
     ASSERT_TRUE(session.run("service hang lock/list.do").ok);
     ASSERT_TRUE(session.run("service hang lock/list.do").ok);
     ASSERT_TRUE(session.run("service refuse lock/list.do KX3016 已绑定").ok);
+    ASSERT_TRUE(session.run("service short node/list.do").ok);
     EXPECT_EQ(session.takeNotices(),
               (Notices{"armed: service hang lock/list.do", "armed: service hang lock/list.do",
-                       "armed: service refuse lock/list.do KX3016"}));
+                       "armed: service refuse lock/list.do KX3016", "armed: service short node/list.do 5"}));
     EXPECT_TRUE(session.takeNotices().empty()) << "nothing has acted";
     ASSERT_TRUE(service.takeNextMishap("lock/list.do"));
     EXPECT_EQ(session.takeNotices(), Notices{"fired: service hang lock/list.do"});
     EXPECT_TRUE(session.takeNotices().empty()) << "said once";
     service.call("lock/list.do", {});
     EXPECT_EQ(session.takeNotices(), Notices{"fired: service refuse lock/list.do KX3016"});
+    service.call("node/list.do", *service.otherPhone("13800138000"));
+    EXPECT_EQ(session.takeNotices(), Notices{"fired: service short node/list.do 5"});
 
     auto lock = demo.lock();  // 10.1.2.3
     ASSERT_TRUE(lock);
@@ -831,6 +846,43 @@ TEST_F(TerminalSessionTest, OneTimeKnobsSayWhenArmedAndWhenFired) {
         EXPECT_NE(listed.find(" " + path), std::string::npos) << path;
     const auto refused = session.run("service hang lock/nothing.do");
     EXPECT_NE(refused.error.find("service paths"), std::string::npos) << refused.error;
+}
+
+// Another phone of the account the phone's session holds acts on the demo's service and its answer
+// prints; a time given as now+N is the service's clock moved; without a session nothing is sent.
+TEST_F(TerminalSessionTest, AnotherPhoneOfTheSignedInAccountActsOnTheService) {
+    DemoEnvironment demo;
+    ASSERT_TRUE(demo.start()) << demo.error();
+    session.demo = &demo;
+    auto& service = *demo.service();
+    const auto line =
+        std::string("service other-phone lock/auth_edit.do lock_id=3 rcv_id=11 remark_user_name=张总") +
+        " auth_time_start=now auth_time_end=now+1d";
+    const auto refused = session.run(line);
+    EXPECT_FALSE(refused.ok);
+    EXPECT_NE(refused.error.find("sign in"), std::string::npos) << refused.error;
+    EXPECT_FALSE(session.run("service other-phone lock/nothing.do a=1").ok);
+    testing_support::storeSignIn(service, "13800138000", "1", "lock2026");
+    ASSERT_TRUE(session.run(line).ok);
+    EXPECT_EQ(session.takeNotices(), std::vector<std::string>{"other phone: KX0000 成功"});
+    const auto members =
+        service.call("lock/auth_user.do",
+                     testing_support::signedIn(service, "13800138000", {{"lock_id", "3"}}, "lock2026"));
+    bool found = false;
+    for (const auto& member : members["data"]) {
+        if (member.value("user_id", "") != "11") continue;
+        found = true;
+        EXPECT_EQ(member.value("remark_user_name", ""), "张总");
+        const auto millis = [&](const char* key) {
+            const auto& value = member.at(key);
+            return value.is_string() ? std::stoll(value.get<std::string>()) : value.get<long long>();
+        };
+        EXPECT_EQ(millis("auth_time_end") - millis("auth_time_start"), 24 * 3600 * 1000);
+    }
+    EXPECT_TRUE(found);
+    // A refusal prints as the service gave it.
+    ASSERT_TRUE(session.run("service other-phone lock/auth_edit.do lock_id=3").ok);
+    EXPECT_EQ(session.takeNotices(), std::vector<std::string>{"other phone: AU0001 参数错误"});
 }
 
 TEST_F(TerminalSessionTest, PhoneTakesTheCameraAndTextMessagesAwayAndBack) {

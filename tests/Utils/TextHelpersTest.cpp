@@ -60,6 +60,13 @@ TEST(StringNullTest, BlankTexts) {
     EXPECT_FALSE(StringNull::isBlankString(std::string("x")));
 }
 
+TEST(StringNullTest, FirstNotBlankSkipsAbsentAndBlankTexts) {
+    EXPECT_EQ(StringNull::firstNotBlank({std::nullopt, " \t", "\n", "a"}), "\n");
+    EXPECT_EQ(StringNull::firstNotBlank({"", " b ", "c"}), " b ");
+    EXPECT_EQ(StringNull::firstNotBlank({std::nullopt, "  "}), std::nullopt);
+    EXPECT_EQ(StringNull::firstNotBlank({}), std::nullopt);
+}
+
 TEST(ValidateTest, MobileNumbersAndDigits) {
     struct Case {
         const char* text;

@@ -12,6 +12,7 @@
 #include "Classes/Core/Screens/AppScreenServices.h"
 #include "Classes/Core/StatisticsHelper.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
+#include "Classes/Domain/FreshSave.h"
 #include "Platform/Foundation/Date.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "tests/Platform/UIKit/UIKitTest.h"
@@ -74,6 +75,27 @@ class ServiceScreenTest : public uikit_test::UIKitTest, protected InProcessServi
     // Signs the account in on the service and stores its session as the login does (phone "SN").
     void signIn(const std::string& account, const std::string& userId) {
         storeSignIn(service, account, userId);
+    }
+    // Replaces the field's text with `text`, as a user clears it and types.
+    void retype(const std::string& field, const std::string& text) {
+        ASSERT_TRUE(ui.clear(field)) << ui.error();
+        ASSERT_TRUE(ui.type(field, text)) << ui.error();
+    }
+    // Types `text` over the field's and taps `save`, which a change another phone made holds back: the
+    // alert says so and is answered.
+    void expectHeldBack(const std::string& field, const std::string& text, const std::string& save) {
+        retype(field, text);
+        ASSERT_TRUE(ui.tap(save)) << ui.error();
+        ASSERT_TRUE(ui.waitUntil([&] { return !ui.alertText().empty(); }, 5)) << ui.dump();
+        EXPECT_EQ(ui.alertText(), alert(fresh_save::kChangedElsewhere));
+        ASSERT_TRUE(ui.pressAlert("确定")) << ui.error();
+        ui.settle();
+    }
+    // A request of the account's other phone, acting on the service beside the phone the test drives:
+    // the service's reply.
+    lockservice::Json otherPhoneCall(const std::string& account, const std::string& path,
+                                     lockservice::Form form) {
+        return service.call(path, fromOtherPhone(service, account, std::move(form)));
     }
     // Seeds the owner (user 7, account "owner", 13800138000) of the Bluetooth-only lock 3 beside the
     // further `users` and seed `tables`, signs him in and makes lock 3 the current lock.

@@ -55,6 +55,16 @@ inline lockservice::Form signedIn(lockservice::LockService& service, const std::
     return form;
 }
 
+// The form as another phone signed in to the account sends it (LockService::otherPhone): the user's
+// second phone, acting on the service beside the one the test drives. Empty for an unknown account.
+inline lockservice::Form fromOtherPhone(lockservice::LockService& service, const std::string& account,
+                                        lockservice::Form form) {
+    const auto phone = service.otherPhone(account);
+    if (!phone) return {};
+    for (const auto& [key, value] : *phone) form[key] = value;
+    return form;
+}
+
 // Signs the account in and stores its session as the login does (token, user id, phone "SN"); the
 // access token.
 inline std::string storeSignIn(lockservice::LockService& service, const std::string& account,

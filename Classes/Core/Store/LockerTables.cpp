@@ -11,16 +11,20 @@ bool HFUserFirstUsedLockerDB::addFirstUsedLocker(const std::shared_ptr<HFUserLoc
 }
 
 void renameStoredLock(const std::string& lockId, const std::string& remark) {
+    updateStoredLock(lockId, {{"remark_name", remark}});
+}
+
+void updateStoredLock(const std::string& lockId, const nlohmann::json& fields) {
     HFUserLockersListDB lockers;
     lockers.createDataBase();
     if (auto stored = lockers.getLocker(lockId)) {
-        stored->remark_name = remark;
+        stored->setValuesForKeys(fields);
         lockers.updateLockerInfoWithEntity(*stored);
     }
     HFUserFirstUsedLockerDB firstUsed;
     firstUsed.createDataBase();
     if (auto first = firstUsed.getFirstUsedLocker(); first && first->Id == lockId) {
-        first->remark_name = remark;
+        first->setValuesForKeys(fields);
         firstUsed.addFirstUsedLocker(first);
     }
 }

@@ -25,6 +25,8 @@ class HFUserLockersListDB : public GenericTable<HFUserLockerModel> {
 // The lock's remark, once the service has taken it, in the lists the phone keeps (the user's lock list
 // and the first-used lock), so that they show it offline too.
 void renameStoredLock(const std::string& lockId, const std::string& remark);
+// The lock's fields the service told (a null value: it holds none), in the same two lists.
+void updateStoredLock(const std::string& lockId, const nlohmann::json& fields);
 // The user's first-used lock (none: he has none), once the service has taken it, in the lock list the
 // phone keeps, so that a list that cannot read it back marks it too.
 void markStoredFirstUsed(const std::optional<std::string>& lockId);

@@ -5,8 +5,10 @@
 #include "Classes/Core/StatisticsHelper.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Classes/Domain/AccountRequest.h"
+#include "Classes/Domain/FreshSave.h"
 #include "Classes/Views/FormCells.h"
 #include "Classes/Views/ViewCategories.h"
+#include "Platform/Foundation/Json.h"
 #include "Platform/Foundation/NotificationCenter.h"
 
 using namespace platform::ui;
@@ -30,6 +32,7 @@ std::shared_ptr<ChangeNameViewController> ChangeNameViewController::fromOptions(
     auto screen = ViewController::create<ChangeNameViewController>();
     if (options.is_object()) {
         screen->name = options.value("name", "");
+        screen->nameShown = options.contains("name");
         screen->mobile = options.value("mobile", "");
     }
     return screen;
@@ -121,6 +124,27 @@ void ChangeNameViewController::saveAction(Control&) {
     if (text.empty() || device.empty() || userId.empty() || token.empty())
         return account_request::alert(*this, "填写错误");
     nameTextField->endEditing(true);
+    // Opened without the name, the screen showed none of the service's to send back.
+    if (!nameShown) return send(text, token);
+    auto weak = weakAs<ChangeNameViewController>();
+    fresh_save::saveUnlessChanged(
+        *this,
+        {.shown = {{"name", name}},
+         .keys = {"name"},
+         .read = fresh_save::dataOf(*this, "%@common/user/view.do", nlohmann::json::object()),
+         .show =
+             [weak](const nlohmann::json& now) {
+                 auto self = weak.lock();
+                 if (!self) return;
+                 self->name = platform::json::textOf(now, "name").value_or("");
+                 self->nameTextField->setText(self->name);
+             }},
+        [weak, text, token] {
+            if (auto self = weak.lock()) self->send(text, token);
+        });
+}
+
+void ChangeNameViewController::send(const std::string& text, const std::string& token) {
     account_request::submit(
         *this, "%@common/user/edit.do", {{"name", text}, {"access_token", token}},
         [weak = weakAs<ChangeNameViewController>(), text](service::Answer answer) {

@@ -33,7 +33,10 @@ class ChangeNameViewController : public BaseViewController,
     LOCKAPP_SCREEN(ChangeNameViewController);
 
     void viewDidLoad() override;
+    // The name is read again first and goes only while the service holds the one shown (fresh_save):
+    // one changed on another phone is shown instead. Without a name given, nothing is compared.
     void saveAction(platform::ui::Control& sender);
+    void send(const std::string& text, const std::string& token);
     void leftBarAction(platform::ui::Control& sender) override;
     void buttonClicked(platform::ui::Control& sender) override { leftBarAction(sender); }
 
@@ -49,7 +52,10 @@ class ChangeNameViewController : public BaseViewController,
     void textFieldDidBeginEditing(platform::ui::TextField& field) override;
     void textFieldDidEndEditing(platform::ui::TextField& field) override;
 
+    // The name shown when the screen opened (the service's, as the opener read it), and the number.
     std::string name, mobile;
+    // Whether the opener gave the name.
+    bool nameShown = false;
     platform::ui::TableViewPtr tableView;
     platform::ui::TextFieldPtr nameTextField;
     platform::ui::MaterialButtonPtr saveButton;

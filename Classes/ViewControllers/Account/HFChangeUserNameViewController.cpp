@@ -2,7 +2,9 @@
 
 #include "Classes/Core/Screens/ScreenMakers.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
+#include "Classes/Domain/FreshSave.h"
 #include "Classes/Domain/LockListSupport.h"
+#include "Platform/Foundation/Json.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Utils/StringNull.h"
 
@@ -27,19 +29,27 @@ void HFChangeUserNameViewController::addData() {
     nameTextField->setLimit(
         {.maxLength = nickName() ? kNickNameMaxLength : kRemarkMaxLength,
          .tooLong = account_request::tooLongAlert(*this, nickName() ? "用户昵称过长" : "门锁备注过长")});
+    const auto stored = SaveUserDataHelp::readUserText(nickName() ? "nickName" : "remark_name");
+    shown_ = {{shownKey(), stored ? nlohmann::json(*stored) : nlohmann::json()}};
+    showName(stored);
+    addRow({nameTextField, nickName() ? "famliy_add_member" : "remark_system", nullptr});
+}
+
+const char* HFChangeUserNameViewController::shownKey() const {
+    return nickName() ? "name" : "remark_name";
+}
+
+void HFChangeUserNameViewController::showName(const std::optional<std::string>& value) {
     std::string text;
     if (nickName()) {
-        const auto stored = SaveUserDataHelp::readUserText("nickName");
-        text = StringNull::isBlankString(stored) ? "名字" : *stored;
+        text = StringNull::isBlankString(value) ? "名字" : *value;
     } else {
-        const auto remark = SaveUserDataHelp::readUserText("remark_name");
         const auto lockName = SaveUserDataHelp::readUserText("lock_name");
-        text = !StringNull::isBlankString(remark)     ? *remark
+        text = !StringNull::isBlankString(value)      ? *value
                : !StringNull::isBlankString(lockName) ? *lockName
                                                       : "门锁备注名";
     }
     nameTextField->setText(text);
-    addRow({nameTextField, nickName() ? "famliy_add_member" : "remark_system", nullptr});
 }
 
 void HFChangeUserNameViewController::footerEnterAction(Control&) {
@@ -59,6 +69,27 @@ void HFChangeUserNameViewController::footerEnterAction(Control&) {
         params["op_type"] = "0";
         params["lock_id"] = *lockId;
     }
+    auto weak = weakAs<HFChangeUserNameViewController>();
+    fresh_save::saveUnlessChanged(
+        *this,
+        {.shown = shown_,
+         .keys = {shownKey()},
+         .read = nickName() ? fresh_save::dataOf(*this, kViewNamePath, nlohmann::json::object())
+                            : fresh_save::dataOf(*this, kViewLockPath, {{"lock_id", *lockId}}),
+         .show =
+             [weak](const nlohmann::json& now) {
+                 auto self = weak.lock();
+                 if (!self) return;
+                 self->shown_ = now;
+                 self->showName(platform::json::textOf(now, self->shownKey()));
+             }},
+        [weak, params, text, lockId] {
+            if (auto self = weak.lock()) self->send(params, text, lockId);
+        });
+}
+
+void HFChangeUserNameViewController::send(const nlohmann::json& params, const std::string& text,
+                                          const std::optional<std::string>& lockId) {
     account_request::submit(
         *this, nickName() ? kEditNamePath : kEditLockPath, params,
         [weak = weakAs<HFChangeUserNameViewController>(), text, lockId](service::Answer answer) {

@@ -6,6 +6,7 @@
 #include "Classes/Core/StatisticsHelper.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Classes/Domain/AccountRequest.h"
+#include "Classes/Domain/FreshSave.h"
 #include "Classes/ViewControllers/Gateway/HFDeleteGatewayView.h"
 #include "Classes/ViewControllers/LockSettings/HFAddressViewController.h"
 #include "Classes/ViewControllers/LockSettings/HFTurnOverFormViewController.h"
@@ -166,8 +167,12 @@ void HFGatewayDetailsViewController::showGatewayDetail(const service::Answer& re
             return reply_field::objectWithTexts(reply_field::dataObject(body), "data", {"node_no"});
         });
     dataModel = std::make_shared<HFUserGatewayDetailsModel>();
-    if (!data) return;
-    dataModel->setValuesForKeys(*data);
+    if (data) showDetails(*data);
+}
+
+void HFGatewayDetailsViewController::showDetails(const json& data) {
+    dataModel = std::make_shared<HFUserGatewayDetailsModel>();
+    dataModel->setValuesForKeys(data);
     if (!dataModel->node_no) return;
     saveButton->setEnabled(true);
     editing.regionCode = dataModel->region_code;
@@ -270,8 +275,25 @@ void HFGatewayDetailsViewController::saveAction(Control&) {
         account_request::alert(*this, "输入不能为空");
         return;
     }
+    if (!dataModel) return sendEdit();
+    auto weak = weakAs<HFGatewayDetailsViewController>();
+    fresh_save::saveUnlessChanged(
+        *this,
+        {.shown = dataModel->textValues(),
+         .keys = {"remark_name", "region_code", "address"},
+         .read = fresh_save::dataOf(*this, HFGatewayDetailsVCModel::kViewURL, {{"node_id", gatewayId_}}),
+         .show =
+             [weak](const json& now) {
+                 if (auto self = weak.lock()) self->showDetails(now);
+             }},
+        [weak] {
+            if (auto self = weak.lock()) self->sendEdit();
+        });
+}
+
+void HFGatewayDetailsViewController::sendEdit() {
     const std::string code = editing.regionCode.value_or("");
-    const json params = {{"access_token", *SaveUserDataHelp::readUserText("token")},
+    const json params = {{"access_token", SaveUserDataHelp::readUserText("token").value_or("")},
                          {"node_id", gatewayId_},
                          {"remark_name", remarkNameTextField->text()},
                          {"op_type", "1"},

@@ -5,7 +5,8 @@
 // The details are asked for once, untracked and without a busy indicator. The remark, region and
 // address fields start with the gateway's current values, so a save sends what is shown; until the
 // details have been read (a failed read, or one without the gateway's number) the save is off, so
-// that empty fields and the lock's region never go onto the gateway. A save or a delete posts
+// that empty fields and the lock's region never go onto the gateway. A save reads the details again
+// first, so that what another phone changed since is shown, never sent back. A save or a delete posts
 // "kBackLockerListViewNotification" and pops, once its dialog is dismissed.
 
 #include <array>
@@ -66,7 +67,13 @@ class HFGatewayDetailsViewController : public HFBaseViewController,
     void getGatewayDetail();
     // The details reply: nothing changes, and the save stays off, unless its "data" has a "node_no".
     void showGatewayDetail(const service::Answer& reply);
+    // The rows from the details' "data" (none without its "node_no").
+    void showDetails(const nlohmann::json& data);
+    // Reads the details again first and saves only while the service holds the ones shown
+    // (fresh_save): a gateway changed on another phone is shown instead.
     void saveAction(platform::ui::Control& sender);
+    // The save's request, from what the rows show.
+    void sendEdit();
     void deleteGateway();
     void turnGatewayOver(platform::ui::Control& sender);
     void buttonClicked(platform::ui::Control& sender) override;

@@ -1,5 +1,7 @@
 #include "Classes/ViewControllers/Home/DeviceListCells.h"
 
+#include "Classes/Core/Presentation/BatteryText.h"
+#include "Classes/Core/Presentation/LockDisplayName.h"
 #include "Classes/Core/Screens/FontHelper.h"
 #include "Classes/Core/Screens/HFColorsHelper.h"
 #include "Platform/UIKit/Gestures.h"
@@ -10,10 +12,6 @@ namespace {
 
 ImagePtr imageOrNone(const std::optional<std::string>& name) {
     return name ? Image::named(*name) : nullptr;
-}
-
-bool blank(const OptText& text) {
-    return !text || text->find_first_not_of(" \t\r\n") == std::string::npos;
 }
 
 // A whole decimal number (an optional sign and digits only); absent for anything else.
@@ -76,17 +74,10 @@ void HFGatewayListCell::awakeFromNib() {
     keepRippleBehind(*this, contentView());
 }
 
-std::string HFNewLockerListTableViewCell::batteryImageName(std::int64_t power) {
-    if (power <= 20) return "TTV_dev_list_battery_1";
-    if (power <= 40) return "TTV_dev_list_battery_2";
-    if (power <= 60) return "TTV_dev_list_battery_3";
-    if (power <= 80) return "TTV_dev_list_battery_4";
-    return "TTV_dev_list_battery_5";
-}
-
 void HFNewLockerListTableViewCell::loadPowerInfoForPower(std::int64_t power) {
-    powerImageView->image = Image::named(batteryImageName(power));
-    powerLabel->setText(std::to_string(power) + "% /");
+    const auto look = battery::deviceListLook(power);
+    powerImageView->image = Image::named(look.image);
+    powerLabel->setText(look.text);
 }
 
 std::optional<int> HFNewLockerListTableViewCell::networkState(const OptText& comuStatus) {
@@ -126,15 +117,11 @@ void HFNewLockerListTableViewCell::setSelected(bool selected, bool animated) {
     applySelectedMark(*selectedView, selectedImage, selected);
 }
 
-std::string HFNewLockerListTableViewCell::titleOf(const HFUserLockerModel& lock) {
-    return lock.remark_name && !lock.remark_name->empty() ? *lock.remark_name : lock.lock_no.value_or("");
-}
-
 void HFNewLockerListTableViewCell::showLocker(const HFUserLockerModel& lock) {
     selectionStyle = SelectionStyle::None;
     setBackgroundColor(Color::white());
-    AttributedText title = {
-        {titleOf(lock), {HFColorsHelper::colorForType(2), FontHelper::fontWithName(kAppFontName, 14)}}};
+    AttributedText title = {{lock_name::deviceListName(lock_name::of(lock)),
+                             {HFColorsHelper::colorForType(2), FontHelper::fontWithName(kAppFontName, 14)}}};
     if (lock.userType() == 0)
         title.push_back(
             {" (管理员)", {HFColorsHelper::colorForType(3), FontHelper::fontWithName(kAppFontName, 12)}});
@@ -201,14 +188,6 @@ void MainTableViewCell::tapAction() {
     if (tapBlock) tapBlock();
 }
 
-std::string MainTableViewCell::batteryImageName(std::int64_t power) {
-    if (power <= 19) return "electricQuantity_one";
-    if (power <= 39) return "electricQuantity_two";
-    if (power <= 59) return "electricQuantity_three";
-    if (power <= 79) return "electricQuantity_four";
-    return "electricQuantity_five";
-}
-
 void MainTableViewCell::layoutSubviews() {
     BaseTableViewCell::layoutSubviews();
     rightImg->setBackgroundColor(Color::rgb(111 / 255.0, 111 / 255.0, 111 / 255.0));
@@ -230,13 +209,7 @@ void MainTableViewCell::setModel(const std::shared_ptr<MainDataModel>& model) {
     lockTitleLabel->textColor = Color::darkGray();
     timeLabel->textColor = Color::darkGray();
 
-    if (!blank(model->remark_user_name)) {
-        lockTitleLabel->setText(*model->remark_user_name);
-    } else if (!blank(model->remark_name)) {
-        lockTitleLabel->setText(*model->remark_name);
-    } else {
-        lockTitleLabel->setText(model->name.value_or(""));
-    }
+    lockTitleLabel->setText(lock_name::olderListName(lock_name::of(*model)));
 
     // An unknown role shows no role rather than the previous row's.
     std::optional<std::string> role, head;
@@ -253,13 +226,9 @@ void MainTableViewCell::setModel(const std::shared_ptr<MainDataModel>& model) {
     lockTypeLabel->setText(role.value_or(""));
     headImgView->image = imageOrNone(head);
 
-    if (model->power == "-1" || blank(model->power)) {
-        electricImg->image = Image::named("electricQuantity_one");
-        electricLabel->setText("?%");
-    } else {
-        electricImg->image = Image::named(batteryImageName(BaseModel::integerValue(model->power)));
-        electricLabel->setText(*model->power + "%");
-    }
+    const auto power = battery::olderListLook(model->power);
+    electricImg->image = Image::named(power.image);
+    electricLabel->setText(power.text);
 }
 
 // --- HFLockerListTableViewCell ---------------------------------------------------------------

@@ -3,7 +3,8 @@
 // (HFNewLockerListTableViewCell), a gateway with its signal (HFGatewayListCell), a lock of the older
 // home list with the user's role (MainTableViewCell) and the generic row of the lock-management list
 // (HFLockerListTableViewCell). Every value a row sets is set (or cleared) for every row, so a reused
-// cell never shows what its previous row left.
+// cell never shows what its previous row left. A lock's name and battery follow each list's own rule
+// in Classes/Core/Presentation/.
 
 #include <cstdint>
 #include <functional>
@@ -28,9 +29,8 @@ class HFNewLockerListTableViewCell : public BaseTableViewCell {
     platform::ui::ImagePtr selectedImage;
     bool needShowSelectedView = false;
 
-    // "%@%% /" with the level, and the battery image of its band.
+    // The battery as the device list shows it (battery::deviceListLook).
     void loadPowerInfoForPower(std::int64_t power);
-    static std::string batteryImageName(std::int64_t power);
     // The lock's network state from its comu_status text: 2 (no link) for an absent, empty or
     // offline ("1") value, 1 for online ("0"), none for anything else.
     void loadWIFIStatuComu_status(const OptText& comuStatus, const OptText& rssiNodeRcv,
@@ -42,10 +42,9 @@ class HFNewLockerListTableViewCell : public BaseTableViewCell {
     // The selected mark: highlighted when selectedView has a highlighted image, else selectedImage.
     void setSelected(bool selected, bool animated = false) override;
 
-    // What the lock lists show of a lock: the name (remark, else address) with " (管理员)" for the
-    // administrator's own lock, the battery and the network state.
+    // What the lock lists show of a lock: its name (lock_name::deviceListName) with " (管理员)" for
+    // the administrator's own lock, the battery and the network state.
     void showLocker(const HFUserLockerModel& lock);
-    static std::string titleOf(const HFUserLockerModel& lock);
 
   protected:
     void loadNibContents() override;
@@ -83,7 +82,6 @@ class MainTableViewCell : public BaseTableViewCell {
     void setModel(const std::shared_ptr<MainDataModel>& model);
     void handlerTapAction(std::function<void()> block) { tapBlock = std::move(block); }
     void tapAction();
-    static std::string batteryImageName(std::int64_t power);
     void layoutSubviews() override;
 
   protected:

@@ -5,22 +5,10 @@
 
 using namespace platform::ui;
 
-namespace {
-
-const char* powerImageFor(std::int64_t power) {
-    if (power < 1) return "HF_lock_home_power_0";
-    if (power <= 20) return "HF_lock_home_power_20";
-    if (power <= 40) return "HF_lock_home_power_40";
-    if (power <= 60) return "HF_lock_home_power_60";
-    if (power <= 80) return "HF_lock_home_power_80";
-    return "HF_lock_home_power_100";
-}
-
-}  // namespace
-
 void HFHomeInfoHeaderView::loadPower(std::int64_t power) {
-    powerImageView->image = Image::named(powerImageFor(power));
-    powerLabel->setText(powerText(power));
+    const auto look = powerLook(power);
+    powerImageView->image = Image::named(look.image);
+    powerLabel->setText(look.text);
 }
 
 std::shared_ptr<Control> HFHomeInfoHeaderView::addTapArea(const Rect& frame, std::string name,

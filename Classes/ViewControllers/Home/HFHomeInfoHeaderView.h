@@ -8,13 +8,14 @@
 #include <optional>
 #include <string>
 
+#include "Classes/Core/Presentation/BatteryText.h"
 #include "Platform/UIKit/UIKit.h"
 
 class HFHomeInfoHeaderView : public platform::ui::View {
   public:
     // The network state: 0 none known, 1 normal, 2 offline; with the gateway's signal level.
     virtual void loadNetworkState(int state, const std::optional<std::string>& rssiNodeRcv) = 0;
-    // The battery: the picture of its band and the percentage.
+    // The battery: the picture of its band and its text.
     void loadPower(std::int64_t power);
     virtual double headerHeight() const = 0;
 
@@ -22,7 +23,8 @@ class HFHomeInfoHeaderView : public platform::ui::View {
     platform::ui::LabelPtr networkLabel, powerLabel;
 
   protected:
-    virtual std::string powerText(std::int64_t power) const = 0;
+    // The battery's picture and text by the header's own rule (Classes/Core/Presentation/BatteryText.h).
+    virtual battery::Look powerLook(std::int64_t power) const = 0;
     // A clear area that logs the usage event when tapped; the parts it covers go inside it.
     std::shared_ptr<platform::ui::Control> addTapArea(const platform::ui::Rect& frame, std::string name,
                                                       std::string eventId);

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "Classes/Core/Network/ReplyFields.h"
 #include "Classes/Core/Network/ServiceRequest.h"
+#include "Classes/Core/Presentation/LockDisplayName.h"
 #include "Classes/Core/Screens/BaseNavigationController.h"
 #include "Classes/Core/Screens/FontHelper.h"
 #include "Classes/Core/Screens/HFColorsHelper.h"
@@ -11,9 +11,9 @@
 #include "Classes/Core/StatisticsHelper.h"
 #include "Classes/Core/Store/AddressDB.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
-#include "Classes/Core/Store/StoreScopes.h"
 #include "Classes/Domain/ListRequestSupport.h"
 #include "Classes/Domain/LockAddress.h"
+#include "Classes/Domain/LockDetails.h"
 #include "Classes/Domain/LockListSupport.h"
 #include "Classes/ViewControllers/Home/HFHomeUnlockRecordCell.h"
 #include "Classes/ViewControllers/Home/HFMessageRecordsViewCtr.h"
@@ -30,18 +30,6 @@ using nlohmann::json;
 namespace {
 
 constexpr std::int64_t kSlate = 1, kLine = 4, kPale = 6;
-
-std::optional<std::string> textIn(const json& data, const char* key) {
-    if (!data.is_object() || !data.contains(key)) return std::nullopt;
-    return BaseModel::textForm(data[key]);
-}
-
-// "%@" of a server value: texts as they are, numbers in decimal, anything else as JSON text.
-std::optional<std::string> describe(const json& value) {
-    if (value.is_null()) return std::nullopt;
-    if (auto text = BaseModel::textForm(value)) return text;
-    return value.dump();
-}
 
 }  // namespace
 
@@ -273,7 +261,7 @@ void HFHomeViewController::applyLockState(const HFUserLockerModel& lock,
 void HFHomeViewController::loadLockerData() {
     auto lock = getCurrentLockerData();
     if (!lock) return;
-    setTitleText(lock->remark_name ? *lock->remark_name : lock->lock_no.value_or(""));
+    setTitleText(lock_name::homeTitle(lock_name::of(*lock)));
     applyLockState(*lock, lock->comu_status, lock->rssi_node_rcv, lock->power);
 }
 
@@ -301,38 +289,25 @@ void HFHomeViewController::loadLockerInfoForLocker(const std::shared_ptr<HFUserL
         });
 }
 
-bool HFHomeViewController::isStorableDetailsKey(const std::string& key) {
-    return store::lockDetailMayWrite(key);
-}
-
 void HFHomeViewController::handleLockInfoReply(const std::shared_ptr<HFUserLockerModel>& requested,
                                                const service::Answer& reply) {
     hideHUB();
     // Details that cannot be read are a failed read, which changes nothing on the screen or the phone.
-    const auto read = reply_field::read(serviceURL(HFHomeVCModel::kViewURL), reply, reply_field::dataObject);
-    if (!read) return;
-    const json& data = *read;
+    const auto answer = lock_details::read(reply);
+    if (!answer) return;
+    const LockDetails& details = answer->details;
     // A reply that comes after another lock became the current one belongs to no screen now.
     auto lock = getCurrentLockerData();
     if (!lock || (requested && requested->Id != lock->Id)) return;
-    if (auto id = textIn(data, "lock_id"); id && lock->Id && *id != *lock->Id) return;
+    if (details.lockId && lock->Id && *details.lockId != *lock->Id) return;
 
     const auto together = SaveUserDataHelp::savedTogether();
-    for (const auto& [key, value] : data.items()) {
-        // The details never overwrite the session, the profile, security or the access window.
-        if (!isStorableDetailsKey(key)) continue;
-        SaveUserDataHelp::saveLockDetail(describe(value), key);
-    }
-    // The lock keeps its identity and access window: those keys feed the protected preferences.
-    json fill = json::object();
-    for (const auto& [key, value] : data.items())
-        if (isStorableDetailsKey(key) && key != "id" && key != "auth_time_start" && key != "auth_time_end")
-            fill[key] = value;
-    lock->setValuesForKeys(fill);
-    setTitleText(data.contains("remark_name") ? textIn(data, "remark_name").value_or("")
-                                              : textIn(data, "lock_no").value_or(""));
+    lock_details::keep(*answer, *lock);
+    // A remark the details carry names the lock even when it is empty.
+    setTitleText(lock_name::homeTitle({.remark = details.remarkName, .number = details.lockNo}));
     saveCurrentModel(*lock);
-    applyLockState(*lock, textIn(data, "comu_status"), textIn(data, "rssi_node_rcv"), textIn(data, "power"));
+    applyLockState(*lock, details.comuStatus, details.rssiNodeRcv, details.power);
+    platform::NotificationCenter::defaultCenter().post(lock_details::kLockDetailsChangedNotification);
 }
 
 void HFHomeViewController::saveCurrentModel(const HFUserLockerModel& lock) {

@@ -65,15 +65,13 @@ class HFHomeViewController : public HFBaseViewController,
     // The pull-to-refresh action: details, latest lists, header, table.
     void loadData();
     void loadLockerInfoForLocker(const std::shared_ptr<HFUserLockerModel>& lock);
-    // What the details reply does to the screen, the preferences and the current lock.
+    // What the details reply does to the screen: read and kept as the current lock's
+    // (Classes/Domain/LockDetails.h), then the title and the header from it.
     void handleLockInfoReply(const std::shared_ptr<HFUserLockerModel>& lock, const service::Answer& reply);
     // The lock's address (naming the lock it is of, lock_address) and kind.
     void saveCurrentModel(const HFUserLockerModel& lock);
     static std::optional<std::string> regionChangeCode(const std::string& code);
     static std::optional<std::string> getRegionChangeWithCode(const std::string& code, AddressDB& db);
-    // Whether a details key may be written into the preferences: a field of the lock, never a key of
-    // the session, the profile, security or the access window (store::lockDetailMayWrite).
-    static bool isStorableDetailsKey(const std::string& key);
 
     // --- Status header (the header views show; the screen picks the header and the values).
     // 0 empty/missing, 1 integer value 0, 2 integer value 1, none for anything else.

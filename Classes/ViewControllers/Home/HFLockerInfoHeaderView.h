@@ -24,5 +24,5 @@ class HFLockerInfoHeaderView : public HFHomeInfoHeaderView {
 
   protected:
     void didCreate() override;
-    std::string powerText(std::int64_t power) const override { return std::to_string(power) + "%"; }
+    battery::Look powerLook(std::int64_t power) const override { return battery::homeLook(power); }
 };

@@ -288,21 +288,24 @@ void HFLockerListViewCtr::showLocks(paged_list::Kind kind, HFLockersListVCModel:
     tableView->reloadData();
     locks_.append(rows);
     resetCurrentActionButtonBgViewConstraintFor(rows.size());
-    setSearchPanelShown(locks_.rowCount() >= static_cast<std::size_t>(lock_list::kPageSize));
+    // A page the service sent short while more rows follow is not the whole list (the phone's kept
+    // rows, on a failed read, stand for the whole).
+    const bool morePast = !page.failure && !rows.empty() && !locksPager_.atEnd();
+    setSearchPanelShown(locks_.rowCount() >= static_cast<std::size_t>(lock_list::kPageSize) || morePast);
     removeTitlesView();
     bool anyNotKindTwo = false;
     for (const auto& row : rows) anyNotKindTwo = anyNotKindTwo || row->getLockerType() != 2;
     if (anyNotKindTwo) setupTitlesView();
     tableView->reloadData();
     endRefreshing();
-    openDefaultLock();
+    openDefaultLock(morePast);
 }
 
-void HFLockerListViewCtr::openDefaultLock() {
+void HFLockerListViewCtr::openDefaultLock(bool morePast) {
     // First-screen mode only, once per first page: the only lock, else the default one.
     if (!hideBackButton_ || isGatewayTab()) return;
     std::shared_ptr<HFUserLockerModel> chosen;
-    if (locks_.rowCount() == 1) {
+    if (locks_.rowCount() == 1 && !morePast) {
         for (const auto& group : locks_.groups)
             if (!group.empty()) chosen = group.front();
     } else {
@@ -353,7 +356,8 @@ void HFLockerListViewCtr::showGateways(paged_list::Kind kind, HFGatewayListVCMod
     }
     endRefreshing();
     if (kind == paged_list::Kind::First)
-        setSearchPanelShown(gatewayDataArray_.size() >= static_cast<std::size_t>(lock_list::kPageSize));
+        setSearchPanelShown(gatewayDataArray_.size() >= static_cast<std::size_t>(lock_list::kPageSize) ||
+                            (!page.failure && !rows.empty() && !gatewayPager_.atEnd()));
 }
 
 void HFLockerListViewCtr::appendGatewayToDataArray(const GatewayList& rows) {

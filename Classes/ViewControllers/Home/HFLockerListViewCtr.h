@@ -122,7 +122,8 @@ class HFLockerListViewCtr : public HFBaseViewController,
     void pullToRefreshNow();
     void storePendingRefresh();
     void observeNotifications();
-    void openDefaultLock();
+    // `morePast`: rows follow the first page, which is then not the whole list.
+    void openDefaultLock(bool morePast);
     // Whether the lock's row carries the mark: the first-used lock's, among more than one.
     bool marksFirstUsed(const HFUserLockerModel& lock) const;
     const GatewayList& shownGateways() const;

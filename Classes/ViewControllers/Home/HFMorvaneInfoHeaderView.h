@@ -21,5 +21,7 @@ class HFMorvaneInfoHeaderView : public HFHomeInfoHeaderView {
 
   protected:
     void didCreate() override;
-    std::string powerText(std::int64_t power) const override { return "剩余 " + std::to_string(power) + "%"; }
+    battery::Look powerLook(std::int64_t power) const override {
+        return battery::bluetoothOnlyHomeLook(power);
+    }
 };

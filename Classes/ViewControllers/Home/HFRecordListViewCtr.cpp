@@ -311,6 +311,8 @@ void HFRecordListViewCtr::showPage(paged_list::Kind kind, paged_list::Page<Recor
     const bool refreshing = kind == paged_list::Kind::First;
     const auto records = std::move(page).result();
     if (refreshing && records && !records->empty()) forgetRecords();
+    // Nothing new short of the list's end is no end: the next drag reads on.
+    if (!refreshing && records && records->empty() && !pager_.atEnd()) return endRefreshing();
     getClassifiedModel(records);
     // The days before the first one this page changed stay as the table laid them out.
     const auto changed = std::min(firstChangedDay_, dataArray.size());

@@ -3,6 +3,7 @@
 #include "Classes/Core/Network/NetWorkRemind.h"
 #include "Classes/Core/Network/ReplyFields.h"
 #include "Classes/Core/Network/ReplyText.h"
+#include "Classes/Core/Presentation/LockDisplayName.h"
 #include "Classes/Core/Screens/AlertViewHelp.h"
 #include "Classes/Core/Screens/HFColorsHelper.h"
 #include "Classes/Core/Screens/ScreenMakers.h"
@@ -152,13 +153,13 @@ void SummarizeViewController::addData(const std::optional<std::string>& remark,
                                       const std::optional<std::string>& address, const std::string& startTime,
                                       const std::string& endTime, const std::optional<std::string>& name,
                                       const std::string& power) {
-    const std::string title = !blankText(remark) ? *remark : !blankText(name) ? *name : std::string();
     const bool noAddress = blankText(address);
-    headArray = {makeCellDictionary({{"imgName", SaveUserDataHelp::userLeftHeadImageFor(false).value_or("")},
-                                     {"topLabelName", title},
-                                     {"bottomLabelName", noAddress ? std::string() : *address},
-                                     {"bottomPlaceholderLabelName", noAddress ? kNoAddress : ""},
-                                     {"rightLabelName", power}})};
+    headArray = {
+        makeCellDictionary({{"imgName", SaveUserDataHelp::userLeftHeadImageFor(false).value_or("")},
+                            {"topLabelName", lock_name::settingsName({.remark = remark, .name = name})},
+                            {"bottomLabelName", noAddress ? std::string() : *address},
+                            {"bottomPlaceholderLabelName", noAddress ? kNoAddress : ""},
+                            {"rightLabelName", power}})};
     dataArray = {makeCellDictionary({{"userHeadImg", "setting_valid_time"},
                                      {"userTaplabel", "开始时间：" + startTime},
                                      {"userBottomLabel", "结束时间：" + endTime}})};

@@ -1,6 +1,7 @@
 #include "Classes/ViewControllers/Home/UnlockViewController.h"
 
 #include "Classes/Ble/MorvaneHelpers.h"
+#include "Classes/Core/Presentation/LockDisplayName.h"
 #include "Classes/Core/Screens/BaseNavigationController.h"
 #include "Classes/Core/Screens/HFColorsHelper.h"
 #include "Classes/Core/Screens/ScreenMakers.h"
@@ -36,15 +37,9 @@ void UnlockViewController::setLockDataModel(std::shared_ptr<MainDataModel> lock)
     setNavigationTitle();
 }
 
-std::string UnlockViewController::titleFor(const MainDataModel* lock) {
-    if (!lock) return {};
-    for (const auto* text : {&lock->remark_user_name, &lock->remark_name})
-        if (text->has_value() && !(*text)->empty()) return **text;
-    return lock->name.value_or("");
-}
-
 void UnlockViewController::setNavigationTitle() {
-    const auto title = titleFor(lockDataModel_.get());
+    const auto title =
+        lockDataModel_ ? lock_name::unlockTitle(lock_name::of(*lockDataModel_)) : std::string();
     setTitle(title);
     if (titleLabel) titleLabel->setText(title);
 }

@@ -33,8 +33,7 @@ class UnlockViewController : public BaseViewController {
     const std::shared_ptr<MainDataModel>& lockDataModel() const { return lockDataModel_; }
     // Also refreshes the title.
     void setLockDataModel(std::shared_ptr<MainDataModel> lock);
-    // The lock's user remark, else its remark, else its name; none without a lock.
-    static std::string titleFor(const MainDataModel* lock);
+    // The lock's name (lock_name::unlockTitle); none without a lock.
     void setNavigationTitle();
 
     void viewDidLoad() override;

@@ -47,6 +47,11 @@ json ChangeUserRemarkNameViewController::requestParams(const std::string& token,
             {"type", "P"}};
 }
 
+fresh_save::Read ChangeUserRemarkNameViewController::readRemark(const std::string& lockId) {
+    return fresh_save::rowOf(*this, kHoldersPath, {{"lock_id", lockId}}, "user_id",
+                             model ? model->user_id.value_or("") : std::string());
+}
+
 void ChangeUserRemarkNameViewController::remarkSaved(const std::string&) {
     platform::NotificationCenter::defaultCenter().post(kSendKeySucessNotification);
     auto nav = navigationController();

@@ -14,6 +14,7 @@
 class ChangeUserRemarkNameViewController : public RemarkEditorViewController {
   public:
     static constexpr const char* kNickEditPath = "%@lock/nick_edit.do";
+    static constexpr const char* kHoldersPath = "%@lock/auth_user.do";
 
     // Made by name: the holder's record is the
     // option "model", or else the options themselves.
@@ -34,4 +35,6 @@ class ChangeUserRemarkNameViewController : public RemarkEditorViewController {
     nlohmann::json requestParams(const std::string& token, const std::string& lockId,
                                  const std::string& text) const override;
     void remarkSaved(const std::string& text) override;
+    const char* remarkKey() const override { return "remark_user_name"; }
+    fresh_save::Read readRemark(const std::string& lockId) override;
 };

@@ -3,6 +3,7 @@
 #include "Classes/Core/Network/NetWorkRemind.h"
 #include "Classes/Core/Network/ServiceRequest.h"
 #include "Classes/Core/Network/ReplyText.h"
+#include "Classes/Core/Presentation/LockDisplayName.h"
 #include "Classes/Core/Screens/AlertViewHelp.h"
 #include "Classes/Core/Screens/ScreenMakers.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
@@ -33,12 +34,6 @@ std::string detailsStoredText(const char* key) {
     return SaveUserDataHelp::readUserText(key).value_or("");
 }
 
-// The first stored text that is not blank, else the empty text.
-std::string firstStoredText(std::initializer_list<const char*> keys) {
-    for (const char* key : keys)
-        if (auto text = SaveUserDataHelp::readUserText(key); !StringNull::isBlankString(text)) return *text;
-    return {};
-}
 }  // namespace
 
 std::shared_ptr<CommonBasicKeyMassageViewController> CommonBasicKeyMassageViewController::fromOptions(
@@ -80,9 +75,7 @@ void CommonBasicKeyMassageViewController::createrDelectView() {
 
 void CommonBasicKeyMassageViewController::addData() {
     const MyUseringKeyDataModel holder = model ? *model : MyUseringKeyDataModel();
-    std::string name;
-    for (const auto* text : {&holder.remark_user_name, &holder.name})
-        if (name.empty() && !StringNull::isBlankString(*text)) name = **text;
+    const std::string name = StringNull::firstNotBlank({holder.remark_user_name, holder.name}).value_or("");
     const std::string phone = StringNull::isBlankString(holder.mobile) ? "" : *holder.mobile;
     bottomArray = {
         makeCellDictionary({{"userHeadImg", "default_changeName"}, {"userContentLabel", name}}),
@@ -90,11 +83,11 @@ void CommonBasicKeyMassageViewController::addData() {
     const auto role = MyUseringKeyVCModel::roleOf(holder);
     const auto address = detailsStoredText("detailAddress");
     const bool noAddress = StringNull::isBlankString(address);
-    headArray = {makeCellDictionary(
-        {{"imgName", role ? std::string(role->imageStem) + "1" : std::string()},
-         {"topLabelName", firstStoredText({"authorUserRemark", "remark_name", "lock_name"})},
-         {"bottomLabelName", noAddress ? std::string() : address},
-         {"bottomPlaceholderLabelName", noAddress ? "房东暂未设置门锁地址" : ""}})};
+    headArray = {
+        makeCellDictionary({{"imgName", role ? std::string(role->imageStem) + "1" : std::string()},
+                            {"topLabelName", lock_name::grantedLockName(lock_name::stored())},
+                            {"bottomLabelName", noAddress ? std::string() : address},
+                            {"bottomPlaceholderLabelName", noAddress ? "房东暂未设置门锁地址" : ""}})};
     dataArray = {makeCellDictionary(
         {{"userHeadImg", "setting_valid_time.png"},
          {"userTaplabel", "开始时间：" + KeyLostTimeHelper::getTime(holder.auth_time_start.value_or(""))},

@@ -5,6 +5,7 @@
 #include "Classes/Core/Screens/FontHelper.h"
 #include "Classes/Core/Screens/HFColorsHelper.h"
 #include "Classes/Core/Screens/ScreenMakers.h"
+#include "Classes/Domain/FreshSave.h"
 #include "Classes/Views/WindowButtons.h"
 
 using namespace platform::ui;
@@ -87,6 +88,11 @@ void HFBleDetailsMembersViewController::initData() {
         permitSepLine->setHidden(true);
     }
     phoneField->setEnabled(false);
+    showMember();
+}
+
+void HFBleDetailsMembersViewController::showMember() {
+    const auto& member = *membersModel;
     phoneField->setText(member.mobile.value_or(""));
     remarkNameField->setText(member.remark_user_name ? *member.remark_user_name : member.name.value_or(""));
     getDetailTime(member.auth_time_start, true);
@@ -114,6 +120,29 @@ void HFBleDetailsMembersViewController::addUserAction(Control&) {
     }
     for (const char* key : {"lock_id", "token", "userId"})
         if (stored(key).empty()) return;
+    if (!membersModel) return sendEdit();
+    auto weak = weakAs<HFBleDetailsMembersViewController>();
+    fresh_save::saveUnlessChanged(
+        *this,
+        {.shown = membersModel->textValues(),
+         .keys = {"remark_user_name", "auth_time_start", "auth_time_end"},
+         .read = fresh_save::rowOf(*this, kMembersPath, {{"lock_id", stored("lock_id")}}, "user_id",
+                                   membersModel->user_id.value_or("")),
+         .show =
+             [weak](const nlohmann::json& now) {
+                 auto self = weak.lock();
+                 if (!self) return;
+                 self->membersModel = std::make_shared<HFBleMemberListDataModel>();
+                 self->membersModel->setValuesForKeys(now);
+                 self->clearTimeChoiceButton();
+                 self->showMember();
+             }},
+        [weak] {
+            if (auto self = weak.lock()) self->sendEdit();
+        });
+}
+
+void HFBleDetailsMembersViewController::sendEdit() {
     // The window is the service's to judge; one left alone goes back as it was held.
     const auto sent = [this](const std::optional<window_buttons::HeldEnd>& held, const std::string& shown) {
         const auto millis = window_buttons::heldWhileShown(held, shown);
@@ -122,7 +151,7 @@ void HFBleDetailsMembersViewController::addUserAction(Control&) {
     sendMemberRequest(kEditPath,
                       {{"access_token", stored("token")},
                        {"lock_id", stored("lock_id")},
-                       {"remark_user_name", remark},
+                       {"remark_user_name", remarkNameField->text()},
                        {"auth_time_start", sent(heldStart_, start())},
                        {"auth_time_end", sent(heldEnd_, end())},
                        {"rcv_id", membersModel ? membersModel->user_id.value_or("") : ""}},

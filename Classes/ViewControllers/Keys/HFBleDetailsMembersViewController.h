@@ -1,10 +1,12 @@
 #pragma once
 // "用户详情": one member of the current lock (kind "1"), on the add-member screen's form: the phone
 // number (never changed), the remark and the window, sent to "%@lock/auth_edit.do"; a success shows
-// "编辑成功", then the members tab reloads and the screen closes. The bar's delete button leads to the
-// removal guide. The lock's owner sees who authorised the member, and may change only the members he
-// authorised himself ("child_flag" "Y"): for the others the form is read-only. The opener gives the
-// member's fields as "membersModel".
+// "编辑成功", then the members tab reloads and the screen closes. The save reads the member again first
+// and goes out only while the service holds the record the screen shows (fresh_save): one changed on
+// another phone is shown instead, with the word that it changed there. The bar's delete button leads
+// to the removal guide. The lock's owner sees who authorised the member, and may change only the
+// members he authorised himself ("child_flag" "Y"): for the others the form is read-only. The opener
+// gives the member's fields as "membersModel".
 
 #include <memory>
 #include <string>
@@ -19,6 +21,8 @@ class HFBleDetailsMembersViewController : public HFBleMemberFormViewController {
   public:
     static constexpr const char* kTitle = "用户详情";
     static constexpr const char* kEditPath = "%@lock/auth_edit.do";
+    // Where the save reads the member again first.
+    static constexpr const char* kMembersPath = "%@lock/auth_user.do";
 
     // Made by name (option "membersModel").
     static std::shared_ptr<HFBleDetailsMembersViewController> fromOptions(const nlohmann::json& options);
@@ -43,6 +47,10 @@ class HFBleDetailsMembersViewController : public HFBleMemberFormViewController {
 
   private:
     void initData();
+    // The number, the remark and the window of `membersModel`.
+    void showMember();
+    // The save's request, from what the form shows.
+    void sendEdit();
     // One end of the window from milliseconds as text; none leaves the buttons as they are.
     void getDetailTime(const std::optional<std::string>& millis, bool begin);
     // The window as the member's record held it.

@@ -4,6 +4,8 @@
 #include "Classes/Core/Screens/ScreenMakers.h"
 #include "Classes/Core/StatisticsHelper.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
+#include "Classes/Domain/FreshSave.h"
+#include "Classes/ViewControllers/Keys/HFMemberVCModel.h"
 #include "Classes/ViewControllers/Keys/HFMenebersViewController.h"
 #include "Classes/ViewControllers/Keys/MemberRequestSupport.h"
 #include "Platform/Foundation/NotificationCenter.h"
@@ -17,13 +19,6 @@ namespace {
 
 constexpr const char* kRemoveOpType = "1";
 constexpr double kCardTableHeight = 300;
-
-// The first of the texts that is not blank, else "".
-std::string firstNotBlank(std::initializer_list<std::optional<std::string>> texts) {
-    for (const auto& text : texts)
-        if (!StringNull::isBlankString(text)) return *text;
-    return {};
-}
 
 }  // namespace
 
@@ -118,9 +113,8 @@ void HFMemberDetailsViewController::addData() {
     remarkFiled = makeField("remarkFiled", kRemarkTag, HFColorsHelper::colorForType(2));
     remarkFiled->textAlignment = TextAlignment::Left;
     remarkFiled->setLimit(remarkLimit(kRemarkWidth));
+    showRemark();
     if (isCard()) {
-        const auto& card = cardDataModel ? *cardDataModel : HFCardDataModel();
-        remarkFiled->setText(firstNotBlank({card.remark_name, card.name}));
         dataArray = {makeCellDictionary({{"LeftLabelText", "门卡备注:"},
                                          {"typeLabelText", "门卡"},
                                          {"centerLabelText", ""},
@@ -128,7 +122,6 @@ void HFMemberDetailsViewController::addData() {
                                          {"HFTextFiled", "remarkFiled"}})};
     } else {
         const auto& member = memberListDataModel ? *memberListDataModel : HFMemberListDataModel();
-        remarkFiled->setText(firstNotBlank({member.remark_user_name, member.name, member.mobile}));
         dataArray = {makeCellDictionary({{"LeftLabelText", "用户备注:"},
                                          {"typeLabelText", menberType_ == 4 ? "管理员" : "成员"},
                                          {"centerLabelText", ""},
@@ -140,6 +133,17 @@ void HFMemberDetailsViewController::addData() {
                                          {"iconImg", "iphoneNumber_member"}})};
     }
     tableView->reloadData();
+}
+
+void HFMemberDetailsViewController::showRemark() {
+    if (isCard()) {
+        const auto& card = cardDataModel ? *cardDataModel : HFCardDataModel();
+        remarkFiled->setText(StringNull::firstNotBlank({card.remark_name, card.name}).value_or(""));
+    } else {
+        const auto& member = memberListDataModel ? *memberListDataModel : HFMemberListDataModel();
+        remarkFiled->setText(
+            StringNull::firstNotBlank({member.remark_user_name, member.name, member.mobile}).value_or(""));
+    }
 }
 
 void HFMemberDetailsViewController::configureCell(HFMemberDetailTableViewCell& cell, int row) {
@@ -169,13 +173,39 @@ void HFMemberDetailsViewController::changerNickName(const std::string& type) {
     const auto token = SaveUserDataHelp::readUserText("token").value_or("");
     if (token.empty() || lockId.empty() || type.empty()) return alert("备注名不能为空");
     // The lock the remark belongs to goes too: a member's remark is per lock.
-    member_request::sendAndClose(*this, serviceURL(kNickEditPath),
-                                 {{"access_token", token},
-                                  {"type", type},
-                                  {"nickname", nickname},
-                                  {"to_user_id", target.value_or("")},
-                                  {"lock_id", lockId}},
-                                 "0", "修改成功", kChangUserNickNameSuccessNotification);
+    const nlohmann::json params = {{"access_token", token},
+                                   {"type", type},
+                                   {"nickname", nickname},
+                                   {"to_user_id", target.value_or("")},
+                                   {"lock_id", lockId}};
+    const bool card = isCard();
+    const BaseModel* shown =
+        card ? static_cast<const BaseModel*>(cardDataModel.get()) : memberListDataModel.get();
+    auto weak = weakAs<HFMemberDetailsViewController>();
+    fresh_save::saveUnlessChanged(
+        *this,
+        {.shown = shown ? shown->textValues() : json::object(),
+         .keys = {card ? "remark_name" : "remark_user_name"},
+         .read = fresh_save::rowOf(*this, card ? HFMemberVCModel::kCardsPath : HFMemberVCModel::kMembersPath,
+                                   {{"lock_id", lockId}}, card ? "id" : "user_id", target.value_or("")),
+         .show =
+             [weak, card](const json& now) {
+                 auto self = weak.lock();
+                 if (!self) return;
+                 if (card) {
+                     self->cardDataModel = std::make_shared<HFCardDataModel>();
+                     self->cardDataModel->setValuesForKeys(now);
+                 } else {
+                     self->memberListDataModel = std::make_shared<HFMemberListDataModel>();
+                     self->memberListDataModel->setValuesForKeys(now);
+                 }
+                 self->showRemark();
+             }},
+        [weak, params] {
+            if (auto self = weak.lock())
+                member_request::sendAndClose(*self, serviceURL(kNickEditPath), params, "0", "修改成功",
+                                             kChangUserNickNameSuccessNotification);
+        });
 }
 
 // --- Deleting
@@ -207,7 +237,9 @@ void HFMemberDetailsViewController::delectUser() {
         {{"access_token", token},
          {"lock_id", lockId},
          {"op_type", kRemoveOpType},
-         {"remark_user_name", firstNotBlank({remarkFiled->text(), member.remark_user_name, member.name})},
+         {"remark_user_name",
+          StringNull::firstNotBlank({remarkFiled->text(), member.remark_user_name, member.name})
+              .value_or("")},
          {"rcv_id", member.user_id.value_or("")}},
         kRemoveOpType, "已完成删除，大约2小时内生效！", kDelectSuccessNotification);
 }

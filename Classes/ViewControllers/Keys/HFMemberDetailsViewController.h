@@ -47,7 +47,8 @@ class HFMemberDetailsViewController : public HFMemberDetailFormViewController {
 
     void footerSaveButtonAction(platform::ui::Control& sender);
     void footerDelectButtonAction(platform::ui::Control& sender);
-    // "P" a person's remark, "D" a card's.
+    // "P" a person's remark, "D" a card's. The record is read again first and the remark goes only
+    // while the service holds the one shown (fresh_save): one changed on another phone is shown instead.
     void changerNickName(const std::string& type);
     void delectUser();
     void deleteCard();
@@ -71,6 +72,8 @@ class HFMemberDetailsViewController : public HFMemberDetailFormViewController {
     bool hasDeleteButton() const { return menberType_ == 2 || menberType_ == 3; }
     void createFooters();
     void addData();
+    // The remark field from the record.
+    void showRemark();
     platform::ui::ViewPtr footer(const std::vector<platform::ui::MaterialButtonPtr>& buttons);
 
     std::int64_t menberType_ = 0;

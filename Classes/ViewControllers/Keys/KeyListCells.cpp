@@ -1,5 +1,6 @@
 #include "Classes/ViewControllers/Keys/KeyListCells.h"
 
+#include "Classes/Core/Presentation/LockDisplayName.h"
 #include "Classes/Core/Screens/FontHelper.h"
 #include "Classes/ViewControllers/Keys/MyUseringKeyVCModel.h"
 #include "Classes/Views/ViewCategories.h"
@@ -9,15 +10,6 @@
 using namespace platform::ui;
 
 const Color KeyListCell::kPanelColor = Color::rgb(250 / 255.0, 254 / 255.0, 254 / 255.0);
-
-namespace {
-// The first text that is not blank, else the fallback.
-std::string firstShown(std::initializer_list<const OptText*> texts, std::string fallback) {
-    for (const auto* text : texts)
-        if (!StringNull::isBlankString(*text)) return **text;
-    return fallback;
-}
-}  // namespace
 
 // --- ManageTableViewCell
 
@@ -41,7 +33,8 @@ void ManageTableViewCell::awakeFromNib() {
 }
 
 std::string ManageTableViewCell::displayName(const MyUseringKeyDataModel& holder) {
-    return firstShown({&holder.remark_user_name, &holder.name}, holder.mobile.value_or(""));
+    return StringNull::firstNotBlank({holder.remark_user_name, holder.name})
+        .value_or(holder.mobile.value_or(""));
 }
 
 void ManageTableViewCell::setModel(const MyUseringKeyDataModel& holder) {
@@ -68,10 +61,6 @@ void AllocationKeyTableViewCell::loadNibContents() {
     arrowView = panel->add<ImageView>({275, 27, 15, 15}, "arrowView");
 }
 
-std::string AllocationKeyTableViewCell::displayName(const MainDataModel& lock) {
-    return firstShown({&lock.remark_user_name, &lock.remark_name, &lock.name}, "");
-}
-
 void AllocationKeyTableViewCell::setModel(const MainDataModel& lock) {
     model_ = std::make_shared<MainDataModel>(lock);
     bgView()->setBackgroundColor(kPanelColor);
@@ -82,5 +71,5 @@ void AllocationKeyTableViewCell::setModel(const MainDataModel& lock) {
     setContentImageInsets(*headView, {});
     headView->setBackgroundColor(Color::darkGray());
     arrowView->image = Image::named("default_enter");
-    nameLabel->setText(displayName(lock));
+    nameLabel->setText(lock_name::grantedLockName(lock_name::of(lock)));
 }

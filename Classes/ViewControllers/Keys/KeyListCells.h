@@ -53,10 +53,8 @@ class AllocationKeyTableViewCell : public KeyListCell {
     platform::ui::LabelPtr nameLabel;
 
     const std::shared_ptr<MainDataModel>& model() const { return model_; }
+    // The lock's name is lock_name::grantedLockName.
     void setModel(const MainDataModel& lock);
-    // The user's remark of the lock, else the lock's remark, else its name (each unless blank), else
-    // nothing.
-    static std::string displayName(const MainDataModel& lock);
 
   protected:
     void loadNibContents() override;

@@ -38,3 +38,7 @@ void LockerRemarkViewController::remarkSaved(const std::string& text) {
     platform::NotificationCenter::defaultCenter().post(kChangeLockerNameOrLockerRemarkSucessNotification);
     if (auto nav = navigationController()) nav->pop(true);
 }
+
+fresh_save::Read LockerRemarkViewController::readRemark(const std::string& lockId) {
+    return fresh_save::dataOf(*this, kViewPath, {{"lock_id", lockId}});
+}

@@ -12,6 +12,7 @@ inline constexpr const char* kChangeLockerNameOrLockerRemarkSucessNotification =
 class LockerRemarkViewController : public RemarkEditorViewController {
   public:
     static constexpr const char* kEditPath = "%@lock/edit.do";
+    static constexpr const char* kViewPath = "%@lock/view.do";
     static constexpr int kRemarkTag = 1025;
 
     LOCKAPP_SCREEN(LockerRemarkViewController);
@@ -27,4 +28,6 @@ class LockerRemarkViewController : public RemarkEditorViewController {
     nlohmann::json requestParams(const std::string& token, const std::string& lockId,
                                  const std::string& text) const override;
     void remarkSaved(const std::string& text) override;
+    const char* remarkKey() const override { return "remark_name"; }
+    fresh_save::Read readRemark(const std::string& lockId) override;
 };

@@ -4,9 +4,11 @@
 #include "Classes/Core/Screens/FontHelper.h"
 #include "Classes/Core/Screens/HFColorsHelper.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
+#include "Classes/Domain/FreshSave.h"
 #include "Classes/ViewControllers/Keys/MemberRequestSupport.h"
 #include "Classes/Views/OlderEditorRows.h"
 #include "Classes/Views/ViewCategories.h"
+#include "Platform/Foundation/Json.h"
 #include "Utils/ServiceURL.h"
 #include "Utils/StringNull.h"
 
@@ -38,6 +40,7 @@ void RemarkEditorViewController::viewDidLoad() {
     // An over-long stored remark can still be shortened, from its end.
     remarkField->setLimit({.maxLength = kRemarkMaxLength, .shortensAtEndOnly = true});
     const auto remark = currentRemark();
+    shown_ = {{remarkKey(), remark ? nlohmann::json(*remark) : nlohmann::json()}};
     remarkField->setText(StringNull::isBlankString(remark) ? texts.caption : *remark);
     headArray = {makeCellDictionary(
         {{"imgName", SaveUserDataHelp::userLeftHeadImageFor(false).value_or("")},
@@ -171,8 +174,29 @@ void RemarkEditorViewController::saveAction(Control&) {
         return alert("输入不能为空");
     if (auto refusal = refusalOf(text)) return alert(*refusal);
     remarkField->endEditing(true);
-    member_request::sendThen(*this, serviceURL(requestPath()), requestParams(*token, lockId, text), "0",
-                             "修改成功", [weak = weakAs<RemarkEditorViewController>(), text] {
+    auto weak = weakAs<RemarkEditorViewController>();
+    fresh_save::saveUnlessChanged(*this,
+                                  {.shown = shown_,
+                                   .keys = {remarkKey()},
+                                   .read = readRemark(lockId),
+                                   .show =
+                                       [weak](const nlohmann::json& now) {
+                                           if (auto self = weak.lock()) self->showRemark(now);
+                                       }},
+                                  [weak, params = requestParams(*token, lockId, text), text] {
+                                      if (auto self = weak.lock()) self->sendRemark(params, text);
+                                  });
+}
+
+void RemarkEditorViewController::showRemark(const nlohmann::json& record) {
+    shown_ = record;
+    const auto remark = platform::json::textOf(record, remarkKey());
+    remarkField->setText(StringNull::isBlankString(remark) ? look().caption : *remark);
+}
+
+void RemarkEditorViewController::sendRemark(const nlohmann::json& params, const std::string& text) {
+    member_request::sendThen(*this, serviceURL(requestPath()), params, "0", "修改成功",
+                             [weak = weakAs<RemarkEditorViewController>(), text] {
                                  if (auto self = weak.lock()) self->remarkSaved(text);
                              });
 }

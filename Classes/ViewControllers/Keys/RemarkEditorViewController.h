@@ -4,8 +4,10 @@
 // the remark row with its caption and field), the field's limit of 20 UTF-16 units with a deletion at
 // the end always allowed (so an over-long stored remark can be shortened), and the save: "输入不能为空"
 // without a session, a lock or a text, else the request under the busy indicator, "修改成功" until
-// dismissed and then the screen's own ending; a failure shows its message and keeps the text. Each
-// editor gives its texts, its request and its ending.
+// dismissed and then the screen's own ending; a failure shows its message and keeps the text. The
+// save reads the remark again first and goes only while the service holds the one the screen showed
+// (fresh_save): one changed on another phone is shown instead. Each editor gives its texts, its
+// request, its read and its ending.
 
 #include <optional>
 #include <string>
@@ -14,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Classes/Core/Screens/BaseViewController.h"
+#include "Classes/Domain/FreshSave.h"
 #include "Classes/Views/CustomSubTitleCell.h"
 #include "Classes/Views/PanelCell.h"
 #include "Platform/UIKit/UIKit.h"
@@ -82,12 +85,20 @@ class RemarkEditorViewController : public BaseViewController,
                                          const std::string& text) const = 0;
     // After "修改成功" is dismissed, with the text sent.
     virtual void remarkSaved(const std::string& text) = 0;
+    // The remark's key in the service's record, and the read of that record now.
+    virtual const char* remarkKey() const = 0;
+    virtual fresh_save::Read readRemark(const std::string& lockId) = 0;
 
     void alert(const std::string& message);
 
   private:
+    // The field from the remark of the service's record, which the next save compares.
+    void showRemark(const nlohmann::json& record);
+    void sendRemark(const nlohmann::json& params, const std::string& text);
     void fillHeadCell(CustomSubTitleCell& cell, const nlohmann::json& row);
     void fillRemarkCell(CustomSubTitleCell& cell, const nlohmann::json& row);
 
     int boundsObserver_ = 0;
+    // The remark the field started with, as the service's record holds it.
+    nlohmann::json shown_;
 };

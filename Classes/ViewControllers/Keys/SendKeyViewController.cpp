@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Classes/Core/Network/ReplyText.h"
+#include "Classes/Core/Presentation/LockDisplayName.h"
 #include "Classes/Core/Screens/AlertViewHelp.h"
 #include "Classes/Core/Screens/FontHelper.h"
 #include "Classes/Core/Screens/HFColorsHelper.h"
@@ -287,15 +288,11 @@ void SendKeyViewController::addData() {
                  makeCellDictionary({{"userHeadImg", "default_changeName"},
                                      {"userContentLabel", ""},
                                      {"textField", "nameTextField"}})};
-    const auto remark = SaveUserDataHelp::readUserText("remark_name");
-    const auto lockName = SaveUserDataHelp::readUserText("lock_name");
     const auto address = SaveUserDataHelp::readUserText("detailAddress");
     const bool noAddress = StringNull::isBlankString(address);
     headArray = {
         makeCellDictionary({{"imgName", SaveUserDataHelp::userLeftHeadImageFor(false).value_or("")},
-                            {"topLabelName", !StringNull::isBlankString(remark)     ? *remark
-                                             : !StringNull::isBlankString(lockName) ? *lockName
-                                                                                    : std::string()},
+                            {"topLabelName", lock_name::settingsName(lock_name::stored())},
                             {"bottomLabelName", noAddress ? std::string() : *address},
                             {"bottomPlaceholderLabelName", noAddress ? "房东暂未设置门锁地址" : ""}})};
     sendTableView->reloadData();
@@ -525,8 +522,7 @@ void SendKeyViewController::netWorkOnceTimeKeyWithParams(const json& params, con
     const std::string mobile = params.value("mobile", "");
     member_request::send(*this, url, params, "0", [mobile](BaseViewController& self, const json& reply) {
         const json data = reply.is_object() ? reply.value("data", json()) : json();
-        const auto remark = stored("remark_name");
-        const auto lockName = remark.empty() ? stored("lock_no") : remark;
+        const auto lockName = lock_name::deviceListName(lock_name::stored());
         self.showPasswordMessage(mobile, server_reply::textOf(data, "pwd_text"),
                                  [&](const std::string& password) {
                                      return SmsPasswordHelper::lockPasswordMessage(lockName, password);

@@ -55,12 +55,19 @@ void HFAddressViewController::makeSheet() {
 }
 
 void HFAddressViewController::addData() {
-    addressTextField = makeField("addressTextField", kDetailTag, HFColorsHelper::colorForType(2));
+    // Made once: the address read again after a save found it changed fills the same rows.
+    if (!addressTextField) makeRows();
     addressTextField->setText(editing.address);
     if (editing.address.empty()) {
         addressTextField->placeholder = LockAddressEditing::kNoDetail;
         addressTextField->placeholderAttributes.color = HFColorsHelper::colorForType(2);
     }
+    showRegion(editing.regionAddress.empty() ? LockAddressEditing::kNoRegion : editing.regionAddress, false);
+    tableView->reloadData();
+}
+
+void HFAddressViewController::makeRows() {
+    addressTextField = makeField("addressTextField", kDetailTag, HFColorsHelper::colorForType(2));
     locationBtn = Button::create();
     locationBtn->name = "locationBtn";
     locationBtn->titleLabel()->font = FontHelper::fontWithName(kAppFontName, 15);
@@ -68,7 +75,6 @@ void HFAddressViewController::addData() {
     locationBtn->setBackgroundColor(Color::clear());
     locationBtn->contentHorizontalAlignment = TextAlignment::Left;
     locationBtn->titleEdgeInsets = {0, 10, 0, 0};
-    showRegion(editing.regionAddress.empty() ? LockAddressEditing::kNoRegion : editing.regionAddress, false);
     locationBtn->addTarget(selfAs<HFAddressViewController>(), &HFAddressViewController::showMyPicker,
                            TouchUpInside);
     dataArray = {makeCellDictionary({{"LeftLabelText", "地区信息:"},
@@ -81,7 +87,6 @@ void HFAddressViewController::addData() {
                                      {"centerLabelText", ""},
                                      {"iconImg", "lockerAddress_system_detail"},
                                      {"HFADTextField", "addressTextField"}})};
-    tableView->reloadData();
 }
 
 void HFAddressViewController::showRegion(const std::string& text, bool chosen) {

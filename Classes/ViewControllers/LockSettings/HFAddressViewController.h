@@ -52,6 +52,7 @@ class HFAddressViewController : public HFMemberDetailFormViewController {
 
   private:
     void addData();
+    void makeRows();
     void createButton();
     void makeSheet();
     void showRegion(const std::string& text, bool chosen);

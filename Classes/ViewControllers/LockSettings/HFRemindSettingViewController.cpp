@@ -8,6 +8,7 @@
 #include "Classes/Core/Screens/AlertViewHelp.h"
 #include "Classes/Core/Screens/ScreenMakers.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
+#include "Classes/Domain/FreshSave.h"
 #include "Classes/Views/RemindCells.h"
 #include "Platform/UIKit/Application.h"
 #include "Utils/JsonString.h"
@@ -107,14 +108,18 @@ void HFRemindSettingViewController::loadData() {
                       // Settings that cannot be read are no settings: nothing shown, stored or sent.
                       const auto data = reply_field::read(url, reply, reply_field::dataObject);
                       if (!self->judged(data)) return;
-                      for (const auto& kind : kKinds) {
-                          const auto value = server_reply::textOf(*data, kind.serverKey);
-                          SaveUserDataHelp::saveLockDetail(transformStr(value.value_or("")),
-                                                           kind.preferenceKey);
-                      }
+                      self->showSettings(*data);
                       self->loadedLock_ = lockId;
-                      self->addData();
                   });
+}
+
+void HFRemindSettingViewController::showSettings(const json& settings) {
+    loaded_ = settings;
+    for (const auto& kind : kKinds) {
+        const auto value = server_reply::textOf(settings, kind.serverKey);
+        SaveUserDataHelp::saveLockDetail(transformStr(value.value_or("")), kind.preferenceKey);
+    }
+    addData();
 }
 
 void HFRemindSettingViewController::addData() {
@@ -178,26 +183,65 @@ void HFRemindSettingViewController::updataData() {
         return;
     }
     saving_ = true;
+    auto weak = weakAs<HFRemindSettingViewController>();
+    std::vector<std::string> keys;
+    for (const auto& kind : kKinds) keys.push_back(kind.serverKey);
+    fresh_save::saveUnlessChanged(
+        *this,
+        {.shown = loaded_,
+         .keys = std::move(keys),
+         // Read as the save is answered: a failure is told, then the screen goes.
+         .read =
+             [weak, url = serviceURL(kListPath),
+              params = json{{"access_token", *token}, {"lock_id", lockId}}](fresh_save::Reading done) {
+                 auto self = weak.lock();
+                 if (!self) return;
+                 service::send(*self, url, params, [weak, url, done](service::Answer reply) {
+                     auto self = weak.lock();
+                     if (!self) return;
+                     auto data = reply_field::read(url, reply, reply_field::dataObject);
+                     if (!data) self->saveAnswered(data);
+                     done(data ? platform::Result<fresh_save::Now>(*data)
+                               : platform::Result<fresh_save::Now>(data.error()));
+                 });
+             },
+         .show =
+             [weak](const json& now) {
+                 auto self = weak.lock();
+                 if (!self) return;
+                 self->saving_ = false;
+                 self->showSettings(now);
+             }},
+        [weak, token = *token, lockId] {
+            if (auto self = weak.lock()) self->sendSettings(token, lockId);
+        });
+}
+
+void HFRemindSettingViewController::sendSettings(const std::string& token, const std::string& lockId) {
     showHUB();
     const auto url = serviceURL(kEditPath);
-    service::send(*this, url, {{"access_token", *token}, {"lock_id", lockId}, {"msg_conf", joshToStr()}},
+    service::send(*this, url, {{"access_token", token}, {"lock_id", lockId}, {"msg_conf", joshToStr()}},
                   [weak = weakAs<HFRemindSettingViewController>()](service::Answer reply) {
                       auto self = weak.lock();
                       if (!self) return;
                       self->hideHUB();
-                      // Nothing to tell: the settings stay to be saved again.
-                      if (platform::quiet(reply)) {
-                          self->saving_ = false;
-                          return;
-                      }
-                      auto pop = [weak] {
-                          auto self = weak.lock();
-                          if (!self) return;
-                          self->saving_ = false;
-                          self->popScreen();
-                      };
-                      if (self->judged(reply, pop)) pop();
+                      self->saveAnswered(reply);
                   });
+}
+
+void HFRemindSettingViewController::saveAnswered(const service::Answer& answer) {
+    // Nothing to tell: the settings stay to be saved again.
+    if (platform::quiet(answer)) {
+        saving_ = false;
+        return;
+    }
+    auto pop = [weak = weakAs<HFRemindSettingViewController>()] {
+        auto self = weak.lock();
+        if (!self) return;
+        self->saving_ = false;
+        self->popScreen();
+    };
+    if (judged(answer, pop)) pop();
 }
 
 void HFRemindSettingViewController::popScreen() {

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
+#include <nlohmann/json.hpp>
 
 #include "Classes/Core/Network/NetWorkRemind.h"
 #include "Classes/Core/Network/ServiceRequest.h"
@@ -75,7 +75,9 @@ class HFRemindSettingViewController : public HFBaseViewController,
     static std::string transformNum(const std::string& value) { return value == "1" ? "Y" : "N"; }
     // The "msg_conf" text: the ten server keys with their stored preferences as "Y"/"N".
     static std::string joshToStr();
-    // The save on leaving.
+    // The save on leaving. It reads the settings again first and sends only while the service holds
+    // the ones loaded (fresh_save): settings changed on another phone are shown instead, and the
+    // screen stays. A read that fails is told as a failed save is, and the screen goes.
     void updataData();
     // The preference "lock_id", else the current lock's id, else the first-used lock's.
     std::string getCurrentLockerData() const;
@@ -108,6 +110,12 @@ class HFRemindSettingViewController : public HFBaseViewController,
     void scrollViewDidScroll(platform::ui::ScrollView&) override;
 
   private:
+    // The settings as the service holds them: kept as loaded, put in the preferences, shown.
+    void showSettings(const nlohmann::json& settings);
+    void sendSettings(const std::string& token, const std::string& lockId);
+    // A save's answer (or its read's failure): a quiet one keeps the screen to be left again, a
+    // refusal is told and then the screen goes, a success goes at once.
+    void saveAnswered(const service::Answer& answer);
     void popScreen();
     const std::vector<CellDictionary>& rowsOf(int section) const;
     void switchChanged(platform::ui::IndexPath path, bool on);
@@ -115,7 +123,8 @@ class HFRemindSettingViewController : public HFBaseViewController,
     // own, nor for an unanswered request), and `afterAlert` once it is dismissed.
     bool judged(const service::Answer& answer, std::function<void()> afterAlert = nullptr);
 
-    // The lock whose settings this screen loaded; none until a load succeeds.
+    // The lock whose settings this screen loaded, none until a load succeeds, and the settings.
     std::optional<std::string> loadedLock_;
+    nlohmann::json loaded_;
     bool saving_ = false;
 };

@@ -90,21 +90,24 @@ void LocationPickerVC::makeSheet() {
 }
 
 void LocationPickerVC::addData() {
-    addressTextField = TextField::create();
-    addressTextField->name = "addressTextField";
-    addressTextField->tag = kDetailTag;
-    addressTextField->setBackgroundColor(Color::clear());
-    addressTextField->delegate = selfAs<TextFieldDelegate>();
+    // Made once: a save, or an address read again after a save found it changed, fills the same rows.
+    if (!addressTextField) {
+        addressTextField = TextField::create();
+        addressTextField->name = "addressTextField";
+        addressTextField->tag = kDetailTag;
+        addressTextField->setBackgroundColor(Color::clear());
+        addressTextField->delegate = selfAs<TextFieldDelegate>();
+        locationBtn = Button::create();
+        locationBtn->name = "locationBtn";
+        locationBtn->setBackgroundColor(Color::clear());
+        locationBtn->contentHorizontalAlignment = TextAlignment::Left;
+        locationBtn->addTarget(selfAs<LocationPickerVC>(), &LocationPickerVC::showMyPicker, TouchUpInside);
+    }
     addressTextField->setText(editing.address);
     if (editing.address.empty()) addressTextField->placeholder = LockAddressEditing::kNoDetail;
-    locationBtn = Button::create();
-    locationBtn->name = "locationBtn";
-    locationBtn->setBackgroundColor(Color::clear());
-    locationBtn->contentHorizontalAlignment = TextAlignment::Left;
     const bool none = editing.regionAddress.empty();
     locationBtn->setTitle(none ? LockAddressEditing::kNoRegion : editing.regionAddress);
     locationBtn->setTitleColor(none ? Color::lightGray() : Color::black());
-    locationBtn->addTarget(selfAs<LocationPickerVC>(), &LocationPickerVC::showMyPicker, TouchUpInside);
     locationTableView->reloadData();
 }
 

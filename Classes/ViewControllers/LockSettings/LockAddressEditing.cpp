@@ -5,6 +5,7 @@
 #include "Classes/Core/Screens/AlertViewHelp.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Classes/Domain/AccountRequest.h"
+#include "Classes/Domain/FreshSave.h"
 #include "Classes/Domain/LockAddress.h"
 #include "Classes/Views/SlidingSheet.h"
 #include "Utils/ServiceURL.h"
@@ -23,6 +24,7 @@ void LockAddressEditing::readStored() {
     regionCode = SaveUserDataHelp::readUserText("regionCode");
     address = storedOrEmpty("detailAddress");
     regionAddress = storedOrEmpty("regionAddress");
+    shown_ = {{"region_code", regionCode.value_or("")}, {"address", address}};
 }
 
 bool LockAddressEditing::mustRead() {
@@ -62,6 +64,7 @@ void LockAddressEditing::showOnceHeld(BaseViewController& screen, const ControlP
         if (addRows) addRows();
         wheel->getALlDBData(regionCode);
     };
+    showRows_ = show;
     if (!mayRead || !mustRead()) return show();
     save->setEnabled(false);
     readAddress(screen, [save = std::weak_ptr<Control>(save), show](bool held) {
@@ -99,6 +102,27 @@ void LockAddressEditing::hideSheet() {
 
 void LockAddressEditing::send(BaseViewController& screen, const std::string& regionTitle,
                               const std::string& detail, std::function<void()> ending) {
+    const auto lockId = SaveUserDataHelp::readUserText("lock_id").value_or("");
+    // The editor holds this, and neither answer runs once the editor has gone.
+    fresh_save::saveUnlessChanged(
+        screen,
+        {.shown = shown_,
+         .keys = {"region_code", "address"},
+         .read = fresh_save::dataOf(screen, HFHomeVCModel::kViewURL, {{"lock_id", lockId}}),
+         .show =
+             [this, lockId](const nlohmann::json& now) {
+                 lock_address::store(lockId, server_reply::textOf(now, "region_code"),
+                                     server_reply::textOf(now, "address"));
+                 readStored();
+                 if (showRows_) showRows_();
+             }},
+        [this, weak = screen.weakAs<BaseViewController>(), regionTitle, detail, ending = std::move(ending)] {
+            if (auto self = weak.lock()) sendShown(*self, regionTitle, detail, ending);
+        });
+}
+
+void LockAddressEditing::sendShown(BaseViewController& screen, const std::string& regionTitle,
+                                   const std::string& detail, std::function<void()> ending) {
     district = regionTitle;
     address = StringNull::isBlankString(detail) ? std::string() : detail;
     const std::string code = StringNull::isBlankString(regionCode) ? std::string() : *regionCode;

@@ -69,7 +69,9 @@ class LockAddressEditing {
     void showSheet(const platform::ui::ViewPtr& over);
     void hideSheet();
 
-    // The save, once the editor's checks have passed: `district` and `address` from what is shown.
+    // The save, once the editor's checks have passed: `district` and `address` from what is shown. It
+    // reads the lock's details again first and goes out only while the service holds the address the
+    // editor showed (fresh_save); one changed on another phone is stored and shown instead.
     void send(BaseViewController& screen, const std::string& regionTitle, const std::string& detail,
               std::function<void()> ending);
 
@@ -83,4 +85,11 @@ class LockAddressEditing {
     // a failure in the standard alert; a success as described above, `ending` last.
     static void sendAddress(BaseViewController& screen, const char* path, const nlohmann::json& params,
                             const StoredAddress& stored, std::function<void()> ending);
+
+  private:
+    void sendShown(BaseViewController& screen, const std::string& regionTitle, const std::string& detail,
+                   std::function<void()> ending);
+    // The address as stored when readStored took it ("region_code", "address"), and what shows it.
+    nlohmann::json shown_ = nlohmann::json::object();
+    std::function<void()> showRows_;
 };

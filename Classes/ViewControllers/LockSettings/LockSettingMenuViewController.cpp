@@ -1,6 +1,7 @@
 #include "Classes/ViewControllers/LockSettings/LockSettingMenuViewController.h"
 
 #include "Classes/Core/Network/ServiceRequest.h"
+#include "Classes/Core/Presentation/LockDisplayName.h"
 #include "Classes/Core/Screens/AlertViewHelp.h"
 #include "Classes/Core/Screens/FontHelper.h"
 #include "Classes/Core/Screens/HFColorsHelper.h"
@@ -8,23 +9,18 @@
 #include "Classes/Core/StatisticsHelper.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Classes/Domain/LockActionConfirm.h"
+#include "Classes/Domain/LockDetails.h"
 #include "Classes/Domain/LockListSupport.h"
 #include "Classes/Domain/LockNotifications.h"
 #include "Classes/Domain/LockServerDeletion.h"
 #include "Classes/Views/CustomSubTitleCell.h"
 #include "Utils/ServiceURL.h"
-#include "Utils/StringNull.h"
 
 using namespace platform::ui;
 
 namespace {
 
 constexpr const char* kMenuCellIdentifier = "titleCell";
-
-std::string storedValue(const char* key) {
-    auto value = SaveUserDataHelp::readUserText(key);
-    return StringNull::isBlankString(value) ? std::string() : *value;
-}
 
 }  // namespace
 
@@ -58,8 +54,9 @@ void LockSettingMenuViewController::viewDidLoad() {
     createTableView();
     addNavigationBarButtonItem();
     addData();
-    for (const char* name : {kChangeLockerRemarkNameSuccessNotification, kAddressChangedNotification,
-                             lock_list::kFirstUsedLockChangedNotification})
+    for (const char* name :
+         {kChangeLockerRemarkNameSuccessNotification, kAddressChangedNotification,
+          lock_list::kFirstUsedLockChangedNotification, lock_details::kLockDetailsChangedNotification})
         observe<LockSettingMenuViewController>(name, &LockSettingMenuViewController::addData);
     if (isManagerPeople_) {
         auto weak = weakAs<LockSettingMenuViewController>();
@@ -120,10 +117,10 @@ void LockSettingMenuViewController::addData() {
 }
 
 void LockSettingMenuViewController::rebuildRows() {
-    auto name = storedValue("remark_name");
-    if (name.empty()) name = storedValue("lock_name");
-    sections_ = lockSettingRows({isManagerPeople_, menuKind(), functionPasswordShown_},
-                                {storedValue("lock_no"), name, storedValue("detailAddress")});
+    const auto details = lock_details::current();
+    sections_ = lockSettingRows(
+        {isManagerPeople_, menuKind(), functionPasswordShown_},
+        {details, lock_name::settingsName({.remark = details.remarkName, .name = details.name})});
     tableview->reloadData();
 }
 
@@ -139,11 +136,6 @@ int LockSettingMenuViewController::numberOfRows(TableView&, int section) {
                                    : 0;
 }
 
-bool LockSettingMenuViewController::showsArrow(IndexPath path) const {
-    if (path.section != 0) return true;
-    return path.row == 1 || (path.row == 2 && isManagerPeople_);
-}
-
 TableViewCellPtr LockSettingMenuViewController::cellForRow(TableView& table, IndexPath path) {
     auto cell = std::dynamic_pointer_cast<CustomSubTitleCell>(table.dequeueReusableCell(kMenuCellIdentifier));
     if (cell) {
@@ -156,12 +148,12 @@ TableViewCellPtr LockSettingMenuViewController::cellForRow(TableView& table, Ind
         cell->bottomSeparatorlineColor = HFColorsHelper::colorForType(4);
         cell->showContentSeparatorLine = false;
     }
+    const auto& row = sections_[static_cast<std::size_t>(path.section)][static_cast<std::size_t>(path.row)];
     auto accessory = ImageView::create({0, 0, 19, 20});
     accessory->setBackgroundColor(Color::clear());
-    if (showsArrow(path)) accessory->image = Image::named("back_member");
+    if (row.arrow) accessory->image = Image::named("back_member");
     cell->setCustomAccessoryView(accessory);
 
-    const auto& row = sections_[static_cast<std::size_t>(path.section)][static_cast<std::size_t>(path.row)];
     const auto& title = cell->customLeftTitleLabel();
     title->font = Font::system(14);
     title->textColor = HFColorsHelper::colorForType(1);
@@ -204,21 +196,18 @@ void LockSettingMenuViewController::didSelectRow(TableView& table, IndexPath pat
     if (path.section >= numbercount() || path.row >= numberOfRows(table, path.section)) return;
     const auto row = sections_[static_cast<std::size_t>(path.section)][static_cast<std::size_t>(path.row)];
     if (!row.eventId.empty()) StatisticsHelper::clickLogEventWithEventID(row.eventId);
-    if (row.Controller == kLeaveLockMarker) {
-        confirmWithGate(kAskLeave, &LockSettingMenuViewController::lgoutLocker);
-        return;
+    switch (row.tap) {
+        case LockRowTap::Leave:
+            confirmWithGate(kAskLeave, &LockSettingMenuViewController::lgoutLocker);
+            return;
+        case LockRowTap::Nothing:
+            return;
+        case LockRowTap::Open:
+            LockTabMenu::push(
+                *this, row.Controller.empty() ? nullptr : ScreenMakers::make(row.Controller, row.options),
+                false);
+            return;
     }
-    if (path.section == 0 && (path.row == 0 || (path.row == 2 && !isManagerPeople_))) return;
-    nlohmann::json options = nlohmann::json::object();
-    const auto& target = row.Controller;
-    if (target == "HFChangeUserNameViewController") options["changeName"] = 0;
-    if (target == "HFRemindSettingViewController") options["remindType"] = isManagerPeople_ ? 1 : 0;
-    if (target == "HFDelectAllCardAndMemberViewController" ||
-        target == "HFBleDeleteAllMembersAndPWViewController")
-        options["delectType"] = path.row;
-    if (target == "HFUserHelpViewController" && menuKind() == LockMenuKind::BluetoothOnly)
-        options["isMorvane"] = 1;
-    LockTabMenu::push(*this, target.empty() ? nullptr : ScreenMakers::make(target, options), false);
 }
 
 // --- Leaving and the server-only deletion

@@ -65,8 +65,9 @@ class LockSettingMenuViewController : public HFBaseViewController,
     void viewWillAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
 
-    // Rebuilds the rows from the stored values and reloads; a current lock of the other kind first
-    // sends the screen back to the lock list. Also the handler of the three notifications observed.
+    // Rebuilds the rows from the current lock's details (lock_details::current) and reloads; a current
+    // lock of the other kind first sends the screen back to the lock list. Also the handler of the
+    // notifications observed: the remark, the address, the first-used lock and the details kept.
     void addData();
     // The tenth tap on the bar: "设置功能密码" joins section 2, once per screen life.
     void showFuncPW();
@@ -108,8 +109,6 @@ class LockSettingMenuViewController : public HFBaseViewController,
     void addNavigationBarButtonItem();
     // An alert with "否" and "是" whose "是" passes the gate to `action`; its closing clears the flag.
     void confirmWithGate(const std::string& title, void (LockSettingMenuViewController::*action)());
-    // Whether the row shows the arrow: not the lock number, not a member's address.
-    bool showsArrow(platform::ui::IndexPath path) const;
 
     std::vector<std::vector<LockSettingRow>> sections_;
     bool isManagerPeople_ = false;

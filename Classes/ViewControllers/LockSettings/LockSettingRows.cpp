@@ -1,8 +1,11 @@
 #include "Classes/ViewControllers/LockSettings/LockSettingRows.h"
 
+#include "Utils/StringNull.h"
+
 namespace {
 
 using Section = std::vector<LockSettingRow>;
+using nlohmann::json;
 
 constexpr const char* kPasswordIcon = "HF_lock_setting_lock_openDoor_password";
 constexpr const char* kDeleteIcon = "HF_lock_setting_lock_delectLocker";
@@ -18,11 +21,19 @@ constexpr MenuEvents kNetworkedEvents = {"060513", "060518", "060520", "060521",
 constexpr MenuEvents kBluetoothOnlyEvents = {"",       "",       "060315", "",       "",      "060316",
                                              "060317", "060318", "060322", "060323", "060324"};
 
-Section lockData(const LockMenuValues& values) {
-    return {
-        {kNumberIcon, "门锁编码", values.lockNo, "", ""},
-        {"HF_lock_setting_lock_remark_system", "门锁名称", values.name, "HFChangeUserNameViewController", ""},
-        {"HF_lock_setting_lock_address", "门锁地址", values.address, "HFAddressViewController", ""}};
+// A value as a row shows it: a blank one as the empty text.
+std::string shown(const LockDetails::Text& value) {
+    return StringNull::firstNotBlank({value}).value_or("");
+}
+
+// The lock's number, name and address; only a manager changes the address.
+Section lockData(const LockMenuChoice& choice, const LockMenuValues& values) {
+    const bool manager = choice.manager;
+    return {{kNumberIcon, "门锁编码", shown(values.details.lockNo), "", "", false, LockRowTap::Nothing},
+            {"HF_lock_setting_lock_remark_system", "门锁名称", values.name, "HFChangeUserNameViewController",
+             "", true, LockRowTap::Open, json{{"changeName", 0}}},
+            {"HF_lock_setting_lock_address", "门锁地址", shown(values.details.address),
+             "HFAddressViewController", "", manager, manager ? LockRowTap::Open : LockRowTap::Nothing}};
 }
 
 }  // namespace
@@ -31,8 +42,14 @@ std::vector<std::vector<LockSettingRow>> lockSettingRows(const LockMenuChoice& c
                                                          const LockMenuValues& values) {
     const bool networked = choice.kind == LockMenuKind::Networked;
     const MenuEvents& e = networked ? kNetworkedEvents : kBluetoothOnlyEvents;
-    const LockSettingRow remind{"HF_lock_setting_lock_message", "消息提醒设置", "",
-                                "HFRemindSettingViewController", e.remind};
+    const LockSettingRow remind{"HF_lock_setting_lock_message",
+                                "消息提醒设置",
+                                "",
+                                "HFRemindSettingViewController",
+                                e.remind,
+                                true,
+                                LockRowTap::Open,
+                                json{{"remindType", choice.manager ? 1 : 0}}};
     const LockSettingRow sound{"HF_lock_setting_lock_sound", "门锁语音设置", "",
                                "HFRemindSoundViewController", e.sound};
     const LockSettingRow openPassword{kPasswordIcon, "开锁密码", "", "HFOPenDoorPassWordViewController",
@@ -45,19 +62,35 @@ std::vector<std::vector<LockSettingRow>> lockSettingRows(const LockMenuChoice& c
         networked ? "HFCalibrationTimeViewController" : "HFBleCalibrationTimeViewController", e.calibrate};
     const LockSettingRow upgrade{"HF_lock_setting_lock_Update", "门锁升级", "",
                                  "HFLockerFirmwareUpdateViewController", e.upgrade};
-    const LockSettingRow help{"HF_lock_setting_lock_help", "使用帮助", "", "HFUserHelpViewController",
-                              e.help};
+    const LockSettingRow help{"HF_lock_setting_lock_help",
+                              "使用帮助",
+                              "",
+                              "HFUserHelpViewController",
+                              e.help,
+                              true,
+                              LockRowTap::Open,
+                              networked ? json::object() : json{{"isMorvane", 1}}};
     const char* deleteScreen =
         networked ? "HFDelectAllCardAndMemberViewController" : "HFBleDeleteAllMembersAndPWViewController";
-    const LockSettingRow deleteAll{kDeleteIcon, networked ? "删除所有密码|门卡" : "删除所有密码", "",
-                                   deleteScreen, e.deleteAll};
-    const LockSettingRow deleteLock{kDeleteIcon, kDeleteLockTitle, "", deleteScreen, e.deleteLock};
-    const LockSettingRow leave{kNumberIcon, kLeaveLockMarker, "", kLeaveLockMarker, e.leave};
+    // The deletion screen does what its "delectType" says: 0 every password (and card), 1 the lock.
+    const LockSettingRow deleteAll{kDeleteIcon,
+                                   networked ? "删除所有密码|门卡" : "删除所有密码",
+                                   "",
+                                   deleteScreen,
+                                   e.deleteAll,
+                                   true,
+                                   LockRowTap::Open,
+                                   json{{"delectType", 0}}};
+    const LockSettingRow deleteLock{kDeleteIcon,      kDeleteLockTitle,       "",
+                                    deleteScreen,     e.deleteLock,           true,
+                                    LockRowTap::Open, json{{"delectType", 1}}};
+    const LockSettingRow leave{kNumberIcon, kLeaveLockMarker, "", kLeaveLockMarker, e.leave,
+                               true,        LockRowTap::Leave};
     const LockSettingRow functionPassword{kPasswordIcon, kFunctionPasswordTitle, "", "SetLockerPWViewCtr",
                                           ""};
 
     std::vector<Section> sections;
-    sections.push_back(lockData(values));
+    sections.push_back(lockData(choice, values));
     if (!choice.manager) {
         if (networked) {
             sections.push_back({openPassword, oneTime});

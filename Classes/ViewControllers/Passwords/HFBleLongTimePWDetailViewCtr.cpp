@@ -227,9 +227,16 @@ void HFBleLongTimePWDetailViewCtr::longTimePWEditButtonClicked(Control&) {
         // A window left alone goes back as it was held.
         params["valid_time_start"] = window_buttons::heldWhileShown(heldStart_, start()).value_or(longTimeMillisOf(start()));
         params["valid_time_end"] = window_buttons::heldWhileShown(heldEnd_, end()).value_or(longTimeMillisOf(end()));
-        if (!longTimeCustomPWTF->secureTextEntry) params["pwd_text"] = longTimeCustomPWTF->text();
+        // A text left as revealed goes back as nothing: another phone may have changed it since.
+        const auto text = longTimeCustomPWTF->text();
+        if (!longTimeCustomPWTF->secureTextEntry && pwText != text) params["pwd_text"] = text;
     }
     save(pwModel ? pwModel->pwd_type.value_or("") : "", params);
+}
+
+std::vector<std::string> HFBleLongTimePWDetailViewCtr::savedFields() {
+    if (!canEditWindowAndText(false)) return {"pwd_user_name"};
+    return {"pwd_user_name", "valid_time_start", "valid_time_end"};
 }
 
 void HFBleLongTimePWDetailViewCtr::rightButtonClicked(Control&) {

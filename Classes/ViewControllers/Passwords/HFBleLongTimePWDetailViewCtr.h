@@ -49,7 +49,7 @@ class HFBleLongTimePWDetailViewCtr : public HFBlePWDetailViewCtr {
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     // The fields from the entry.
-    void reloadData();
+    void reloadData() override;
     // Made on first use and reused.
     const DatePickerViewPtr& datePickerView();
 
@@ -83,6 +83,9 @@ class HFBleLongTimePWDetailViewCtr : public HFBlePWDetailViewCtr {
 
   protected:
     std::string screenTitle() const override { return kTitle; }
+    // The window only where the editing condition lets it be sent.
+    std::vector<std::string> savedFields() override;
+    const char* listType() const override { return HFBleMenebersVCModel::kPeriodPasswords; }
 
   private:
     void buildUserPanel();

@@ -33,7 +33,7 @@ class HFBleOneTimePWDetailViewCtr : public HFBlePWDetailViewCtr {
     // A non-empty entry refills the fields at once.
     void setPwModel(std::shared_ptr<HFBlePWDataModel> entry);
     void viewDidLoad() override;
-    void reloadData();
+    void reloadData() override;
 
     // --- Actions.
     void leftBarButtonClicked(platform::ui::Control& sender) { buttonClicked(sender); }
@@ -47,6 +47,8 @@ class HFBleOneTimePWDetailViewCtr : public HFBlePWDetailViewCtr {
 
   protected:
     std::string screenTitle() const override { return kTitle; }
+    std::vector<std::string> savedFields() override { return {"pwd_user_name"}; }
+    const char* listType() const override { return HFBleMenebersVCModel::kOneTimePasswords; }
 
   private:
     void buildPanel();

@@ -5,6 +5,7 @@
 #include "Classes/Core/Screens/HFColorsHelper.h"
 #include "Classes/Core/Screens/ScreenMakers.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
+#include "Classes/Domain/FreshSave.h"
 #include "Classes/ViewControllers/Passwords/PasswordScreenSupport.h"
 #include "Platform/Foundation/NotificationCenter.h"
 
@@ -128,6 +129,32 @@ void HFBlePWDetailViewCtr::fetchText(const TextFieldPtr& field) {
 // --- Saving
 
 void HFBlePWDetailViewCtr::save(const std::string& pwdType, const json& appendParams) {
+    if (!pwModel) return sendChange(pwdType, appendParams);
+    auto weak = weakAs<HFBlePWDetailViewCtr>();
+    fresh_save::saveUnlessChanged(*this,
+                                  {.shown = pwModel->textValues(),
+                                   .keys = savedFields(),
+                                   .read = fresh_save::rowOf(*this, HFBleMenebersVCModel::kPasswordsURL,
+                                                             {{"lock_id", pwModel->lock_id.value_or("")},
+                                                              {"search_pwd_type", listType()}},
+                                                             "pwd_no", pwModel->pwd_no.value_or("")),
+                                   .show =
+                                       [weak](const json& now) {
+                                           auto self = weak.lock();
+                                           if (!self) return;
+                                           self->pwModel = std::make_shared<HFBlePWDataModel>();
+                                           self->pwModel->setValuesForKeys(now);
+                                           self->pwModel->resetTimeDes();
+                                           // The text too may have changed: a reveal asks for it again.
+                                           self->pwText.reset();
+                                           self->reloadData();
+                                       }},
+                                  [weak, pwdType, appendParams] {
+                                      if (auto self = weak.lock()) self->sendChange(pwdType, appendParams);
+                                  });
+}
+
+void HFBlePWDetailViewCtr::sendChange(const std::string& pwdType, const json& appendParams) {
     showHUB();
     auto weak = weakAs<HFBlePWDetailViewCtr>();
     vcModel()->requestForLongTimeValidPWWithlock_id(pwModel ? pwModel->lock_id.value_or("") : "", pwdType,

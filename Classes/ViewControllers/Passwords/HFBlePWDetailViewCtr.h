@@ -9,11 +9,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "Classes/Core/Models/PasswordRecords.h"
 #include "Classes/Domain/SecurityVerifyManager.h"
+#include "Classes/ViewControllers/Passwords/HFBleMenebersVCModel.h"
 #include "Classes/ViewControllers/Passwords/HFBlePWBaseViewCtr.h"
 #include "Classes/ViewControllers/Passwords/HFBleSendPWVCModel.h"
 #include "Platform/UIKit/MaterialControls.h"
@@ -60,14 +62,22 @@ class HFBlePWDetailViewCtr : public HFBlePWBaseViewCtr {
     platform::ui::MaterialButtonPtr addRevealButton(const FieldRow& row);
     // The button's tap: hide, or reveal after the identity check (fetching the text the first time).
     void toggleReveal(platform::ui::Button& button, const platform::ui::TextFieldPtr& field);
-    // Saves the entry's change and ends the screen, or shows the refusal.
+    // Saves the entry's change and ends the screen, or shows the refusal. The entry is read again
+    // first and the change goes only while the service holds the entry shown (fresh_save): one
+    // changed on another phone is shown instead.
     void save(const std::string& pwdType, const nlohmann::json& appendParams);
+    // The entry's fields a save sends back, and the list ("search_pwd_type") it is read again from.
+    virtual std::vector<std::string> savedFields() = 0;
+    virtual const char* listType() const = 0;
+    // The fields filled from the entry.
+    virtual void reloadData() = 0;
     // Deletes the entry (the current lock's "lock_id" and its "pwd_no"; nothing without them) and
     // ends the screen, or shows the refusal.
     void deleteEntry();
     void showFailure(const service::Answer& answer);
 
   private:
+    void sendChange(const std::string& pwdType, const nlohmann::json& appendParams);
     // The reply to a change: success pops the screen and tells the lists.
     void changeFinished(const service::Answer& answer);
     void fetchText(const platform::ui::TextFieldPtr& field);

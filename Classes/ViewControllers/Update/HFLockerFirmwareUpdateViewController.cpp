@@ -2,19 +2,17 @@
 
 #include "Classes/Ble/BleService.h"
 #include "Classes/Core/Models/LockRecords.h"
-#include "Classes/Core/Network/ReplyFields.h"
-#include "Classes/Core/Network/ReplyText.h"
 #include "Classes/Core/Screens/BaseNavigationController.h"
 #include "Classes/Core/Screens/FontHelper.h"
 #include "Classes/Core/Screens/HFColorsHelper.h"
 #include "Classes/Core/Screens/ScreenMakers.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Classes/Domain/HFHomeVCModel.h"
+#include "Classes/Domain/LockDetails.h"
 #include "Classes/ViewControllers/Update/FirmwareSupport.h"
 #include "Classes/Views/FormCells.h"
 #include "Classes/Views/ViewCategories.h"
 #include "Classes/Views/XTAlertController.h"
-#include "Utils/ServiceURL.h"
 
 using namespace platform::ui;
 using firmware_update::versionNumber;
@@ -144,10 +142,9 @@ void HFLockerFirmwareUpdateViewController::getLockCurrentSoftwareVersionFinish(
             auto self = weak.lock();
             if (!self) return;
             self->hideHUB();
-            const auto data =
-                reply_field::read(serviceURL(HFHomeVCModel::kViewURL), reply, reply_field::dataObject);
-            if (!data) return;
-            if (finish) finish(server_reply::textOf(*data, "software_version"));
+            const auto answer = lock_details::read(reply);
+            if (!answer) return;
+            if (finish) finish(answer->details.softwareVersion);
         });
 }
 

@@ -208,6 +208,26 @@ TEST_F(BleLinkTest, ACancelOrSendRightAfterAnAskedDisconnectionIsNotRefusedForTh
     EXPECT_TRUE(screens->alerts.empty());
 }
 
+// A scan, and a connection of the device, each error they hear kept in order.
+struct ScanAndConnect {
+    ScanAndConnect(BleService& service, BleDevicePtr device) : service(service), device(std::move(device)) {}
+    std::vector<std::function<void()>> both() {
+        return {
+            [this] {
+                service.scanMorvanesUpdateHandle([this](platform::Result<std::vector<BleDevicePtr>> found) {
+                    errors.push_back(found.error());
+                });
+            },
+            [this] {
+                service.connect(device,
+                                [this](platform::Result<BleDevicePtr> d) { errors.push_back(d.error()); });
+            }};
+    }
+    BleService& service;
+    BleDevicePtr device;
+    std::vector<ErrorPtr> errors;
+};
+
 // An adapter that reports its state as unknown is not one that has not reported yet: the scan is
 // answered at once, with the state's error and its alert. A central made afterwards (as after an
 // asked-for disconnection) waits for its first report, which says unknown too: the scan or connection
@@ -217,15 +237,9 @@ TEST_F(BleLinkTest, BluetoothInAnUnknownStateAnswersAScanOrConnectionWithItsAler
     auto device = find();
     radio->setAdapterState(bt::ManagerState::Unknown);
     runFor(0.01);
-    std::vector<ErrorPtr> errors;
-    const auto scan = [&] {
-        service->scanMorvanesUpdateHandle(
-            [&](platform::Result<std::vector<BleDevicePtr>> devices) { errors.push_back(devices.error()); });
-    };
-    const auto connect = [&] {
-        service->connect(device, [&](platform::Result<BleDevicePtr> d) { errors.push_back(d.error()); });
-    };
-    for (const auto& attempt : {std::function<void()>(scan), std::function<void()>(connect)}) {
+    ScanAndConnect attempts(*service, device);
+    auto& errors = attempts.errors;
+    for (const auto& attempt : attempts.both()) {
         errors.clear();
         screens->alerts.clear();
         attempt();
@@ -247,6 +261,53 @@ TEST_F(BleLinkTest, BluetoothInAnUnknownStateAnswersAScanOrConnectionWithItsAler
         EXPECT_EQ(errors[2]->code, -201);
         service->stopMorvanesScan();  // an answered scan keeps its handler
     }
+}
+
+// An adapter that never sends a new central its first report: a scan or a connection asked before it
+// waits no longer than a screen's check of the state (kFirstStateWait), then hears the state as read
+// then (unknown) as from a report: its error, and one alert between it and the check that waited with
+// it. Reported at last, the state serves the next attempt.
+TEST_F(BleLinkTest, AFirstReportThatNeverComesEndsEachWaitForItAsUnknownWithOneAlert) {
+    addLock();
+    auto device = find();
+    radio->withholdFirstStateReports();
+    ScanAndConnect attempts(*service, device);
+    auto& errors = attempts.errors;
+    for (const bool withCheck : {false, true}) {
+        for (const auto& attempt : attempts.both()) {
+            SCOPED_TRACE(withCheck ? "with a screen's check" : "alone");
+            service->bleCoreService()->setCentralManager(nullptr);
+            service->bleCoreService()->centralManager();
+            errors.clear();
+            screens->alerts.clear();
+            int checked = 0;
+            if (withCheck) {
+                // As a lock's screen checks the state as it loads, the user tapping meanwhile.
+                service->whenStateReported([&] {
+                    ++checked;
+                    service->checkBleAvailable();
+                });
+                runFor(BleService::kFirstStateWait / 2);
+            }
+            attempt();
+            runFor(BleService::kFirstStateWait / 4);
+            EXPECT_TRUE(errors.empty()) << "it waits for the report a moment";
+            runFor(BleService::kFirstStateWait);
+            ASSERT_EQ(errors.size(), 1u);
+            EXPECT_EQ(errors[0]->code, -201);
+            EXPECT_EQ(checked, withCheck ? 1 : 0);
+            ASSERT_EQ(screens->alerts.size(), 1u);
+            EXPECT_EQ(screens->lastAlertMessage(), "蓝牙服务出现异常，请稍后重试");
+            runFor(10 * BleService::kFirstStateWait);
+            EXPECT_EQ(errors.size(), 1u);
+            EXPECT_EQ(screens->alerts.size(), 1u);
+        }
+    }
+    radio->setAdapterState(bt::ManagerState::PoweredOn);
+    runFor(0.01);
+    screens->alerts.clear();
+    EXPECT_TRUE(find());
+    EXPECT_TRUE(screens->alerts.empty());
 }
 
 // A link lost while its end was asked for has ended as asked: the disconnect handler hears it, a send
@@ -390,6 +451,30 @@ TEST_F(TwoLockLinkTest, AConnectionAskedForWhileALinkClosesWaitsForItsEnd) {
         EXPECT_FALSE(connect.device[0].second) << connect.device[0].second->domain;
         EXPECT_EQ(lock->connects, 9);
     }
+}
+
+// A connection that waited for a link to close meets the new central the asked-for end made: when
+// that one never reports, the connection fails after a screen's check's wait instead of waiting on.
+TEST_F(TwoLockLinkTest, AConnectionAfterALinkClosedFailsWhenTheNewCentralNeverReports) {
+    Calls first;
+    service->connect(device, first.deviceHandler());
+    ASSERT_TRUE(runUntil([&] { return !first.device.empty(); }, 10));
+    ASSERT_FALSE(first.device[0].second);
+    radio->withholdFirstStateReports();
+    service->cancleconnect(device, nullptr);
+    Calls connect;
+    service->connect(otherDevice, connect.deviceHandler());
+    ASSERT_TRUE(runUntil([&] { return !connect.device.empty(); },
+                         BleService::kCloseWait + 2 * BleService::kFirstStateWait));
+    EXPECT_EQ(connect.lastCode(), -201);
+    EXPECT_EQ(screens->lastAlertMessage(), "蓝牙服务出现异常，请稍后重试");
+    EXPECT_EQ(other->connects, 0);
+    radio->setAdapterState(bt::ManagerState::PoweredOn);
+    runFor(0.01);
+    Calls again;
+    service->connect(otherDevice, again.deviceHandler());
+    ASSERT_TRUE(runUntil([&] { return !again.device.empty(); }, 10));
+    EXPECT_FALSE(again.device[0].second) << again.device[0].second->domain;
 }
 
 // Every owner that lets a link go hears its end once, whatever a second owner asks while it closes:

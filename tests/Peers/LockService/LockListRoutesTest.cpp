@@ -111,6 +111,27 @@ TEST_F(LockListRoutesTest, PagesAndTheOlderListsFirstPage) {
     EXPECT_EQ(call("lock/list.do", {{"page_size", "0"}})["rlt_code"], lockservice::kListParameterError);
 }
 
+// A short page, as from a service that filters its rows after paging: the next page of the path
+// leaves out its last rows and keeps its total; a refusal leaves the switch for the page after it, and
+// the page after that comes whole.
+TEST_F(LockListRoutesTest, AShortPageLeavesOutItsLastRowsAndKeepsItsTotal) {
+    seed(12);
+    service.setNextShortPage("lock/list.do", 4);
+    EXPECT_TRUE(service.nextShortPageWaits("lock/list.do"));
+    EXPECT_EQ(call("lock/list.do", {{"current_page", "x"}})["rlt_code"], lockservice::kListParameterError);
+    ASSERT_TRUE(service.nextShortPageWaits("lock/list.do"));
+    auto first = call("lock/list.do", {{"current_page", "1"}, {"page_size", "10"}});
+    EXPECT_EQ(ids(first), (std::vector<std::string>{"1", "2", "3", "4", "5", "6"}));
+    EXPECT_EQ(first["data"]["total"], "13");
+    EXPECT_FALSE(service.nextShortPageWaits("lock/list.do"));
+    EXPECT_EQ(call("lock/list.do", {{"current_page", "1"}, {"page_size", "10"}})["data"]["rows"].size(), 10u);
+    // More rows left out than the page holds: an empty page.
+    service.setNextShortPage("lock/list.do", 50);
+    auto second = call("lock/list.do", {{"current_page", "2"}, {"page_size", "10"}});
+    EXPECT_TRUE(second["data"]["rows"].empty());
+    EXPECT_EQ(second["data"]["total"], "13");
+}
+
 TEST_F(LockListRoutesTest, PagesOfAnySizeMakeUpTheWholeListWithOrWithoutAKeyword) {
     seed(12);
     service.seed({{"locks",

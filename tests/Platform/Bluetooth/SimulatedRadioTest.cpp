@@ -211,6 +211,34 @@ TEST_F(SimulatedRadioTest, AdapterStatesReachEveryCentralAndPowerOffEndsLinksWit
     EXPECT_EQ(unknown->state(), ManagerState::Unknown);
 }
 
+// An adapter that withholds its first report: a central made then hears none, however long it waits,
+// while one that heard its state before keeps it; the state set again (even to the one it holds) ends
+// the silence and reaches both. A slow report comes after timing.stateReport.
+TEST_F(SimulatedRadioTest, AWithheldFirstReportComesOnlyOnceTheStateIsSetAgain) {
+    radio->withholdFirstStateReports();
+    EXPECT_TRUE(radio->withholdsFirstStateReports());
+    auto silent = std::make_shared<Recorder>();
+    auto waiting = CentralManager::create(silent);
+    runFor(60);
+    EXPECT_TRUE(silent->events.empty());
+    EXPECT_FALSE(waiting->hasReportedState());
+    EXPECT_TRUE(central->hasReportedState());
+    const auto heard = recorder->events.size();
+    radio->setAdapterState(ManagerState::PoweredOn);
+    EXPECT_FALSE(radio->withholdsFirstStateReports());
+    runFor(0.01);
+    EXPECT_EQ(silent->events, std::vector<std::string>{"state:5"});
+    EXPECT_EQ(recorder->events.size(), heard) << "a central that heard the state hears nothing new";
+
+    radio->timing.stateReport = 2;
+    auto slow = std::make_shared<Recorder>();
+    auto late = CentralManager::create(slow);
+    runFor(1.9);
+    EXPECT_TRUE(slow->events.empty());
+    runFor(0.2);
+    EXPECT_EQ(slow->events, std::vector<std::string>{"state:5"});
+}
+
 TEST_F(SimulatedRadioTest, ConnectAndGattExchangeFollowTheConnectionInterval) {
     const Micros start = loop().now();
     auto [notifyC, writeC] = connectAndSubscribe();

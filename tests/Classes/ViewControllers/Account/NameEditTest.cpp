@@ -6,6 +6,7 @@
 
 #include "Classes/Core/Screens/ScreenMakers.h"
 #include "Classes/Core/Store/LockerTables.h"
+#include "Classes/Domain/FreshSave.h"
 #include "Classes/ViewControllers/Account/ChangeNameViewController.h"
 #include "Classes/ViewControllers/Account/HFChangeUserNameViewController.h"
 #include "tests/Classes/ViewControllers/Account/AccountFormTestSupport.h"
@@ -203,7 +204,7 @@ TEST_F(NameEditTest, TheFieldsStartWithTheStoredValueOrItsFallbacks) {
 // The nickname is stored before "修改成功" tells it: a phone killed under the dialog kept the old one,
 // though the service held the new. The notification and the way back wait for the dialog.
 TEST_F(NameEditTest, ANicknameIsStoredBeforeItsDialogAndTheScreenClosesWithIt) {
-    SaveUserDataHelp::removeUser("nickName");
+    SaveUserDataHelp::saveUserMessage("演示用户", "nickName");
     auto posted = countPosts(kHFChangeUserNickNameSuccessNotification);
     auto screen = push<HFChangeUserNameViewController>("HFChangeUserNameViewController", {{"changeName", 1}});
     ASSERT_TRUE(screen);
@@ -293,7 +294,8 @@ TEST_F(NameEditTest, TheNewRemarkIsTheCurrentLocksAsItsScreensAppearAgain) {
 
 TEST_F(NameEditTest, TheOlderScreenSendsSpacesAndAFailureKeepsTheText) {
     auto posted = countPosts(kChangeNameSucessNotification);
-    auto screen = push<ChangeNameViewController>("ChangeNameViewController", {{"name", ""}});
+    auto screen = push<ChangeNameViewController>("ChangeNameViewController", {{"name", "演示用户"}});
+    ui.clear("nameTextField");
     ASSERT_TRUE(ui.tap("保存"));
     EXPECT_EQ(alertMessage(), "填写错误");
     ASSERT_TRUE(dismissTheOnlyAlert());
@@ -316,4 +318,62 @@ TEST_F(NameEditTest, TheOlderScreenSendsSpacesAndAFailureKeepsTheText) {
     EXPECT_EQ(SaveUserDataHelp::readUserText("nickName"), "老王");
     EXPECT_NE(top<ChangeNameViewController>(), screen);
     EXPECT_EQ(nameOnService(), "老王");
+}
+
+// Another phone of the account renames the user, or the lock, while an editor shows the old name: a
+// name typed over it is not saved over the other phone's as if nothing had changed. The editor tells
+// it and shows the service's; saved again, the new one goes.
+TEST_F(NameEditTest, ASaveNeverGoesOverWhatAnotherPhoneChanged) {
+    // The other phone's change of the name kept at `path`.
+    const auto named = [](const std::string& path, const char* name) {
+        return path == "lock/edit.do"
+                   ? lockservice::Form{{"lock_id", "5"}, {"op_type", "0"}, {"remark_name", name}}
+                   : lockservice::Form{{"name", name}};
+    };
+    const auto check = [&](const char* className, const nlohmann::json& options, const char* button,
+                           const std::string& path, const char* saved) {
+        SCOPED_TRACE(className + std::string(" ") + options.dump());
+        // The phone stored what the service held when the editor opened.
+        SaveUserDataHelp::saveUserMessage("演示用户", "nickName");
+        SaveUserDataHelp::saveUserMessage("前门", "remark_name");
+        SaveUserDataHelp::saveUserMessage("5", "lock_id");
+        for (const auto& [kept, name] :
+             {std::pair{"common/user/edit.do", "演示用户"}, std::pair{"lock/edit.do", "前门"}})
+            ASSERT_EQ(otherPhoneCall(account_test::kMobile, kept, named(kept, name)).at("rlt_code"),
+                      "KX0000");
+        ASSERT_TRUE(push<ViewController>(className, options));
+        ASSERT_EQ(otherPhoneCall(account_test::kMobile, path, named(path, "别名")).at("rlt_code"), "KX0000");
+        const auto onService = [&] { return path == "lock/edit.do" ? remarkOnService() : nameOnService(); };
+        paths.clear();
+        expectHeldBack("nameTextField", "新名", button);
+        EXPECT_EQ(count(path), 0);
+        EXPECT_EQ(onService(), "别名");
+        EXPECT_EQ(ui.find<TextField>("nameTextField")->text(), "别名");
+        retype("nameTextField", "新名");
+        ASSERT_TRUE(ui.tap(button)) << ui.error();
+        EXPECT_EQ(alertMessage(), saved);
+        ASSERT_TRUE(ui.pressAlert("确定"));
+        ui.settle();
+        EXPECT_EQ(onService(), "新名");
+        nav->popToRoot(false);
+        ui.settle();
+    };
+    check("HFChangeUserNameViewController", {{"changeName", 1}}, "footerEnterButton", "common/user/edit.do",
+          "修改成功");
+    check("HFChangeUserNameViewController", {{"changeName", 0}}, "footerEnterButton", "lock/edit.do",
+          "修改成功");
+    check("ChangeNameViewController", {{"name", "演示用户"}}, "保存", "common/user/edit.do", "修改姓名成功");
+}
+
+// Opened by its name without the account's name, the older editor showed nothing of the service's:
+// the name typed goes without a comparison.
+TEST_F(NameEditTest, TheOlderScreenOpenedWithoutANameSendsWhatIsTyped) {
+    ASSERT_EQ(otherPhoneCall(account_test::kMobile, "common/user/edit.do", {{"name", "别名"}}).at("rlt_code"),
+              "KX0000");
+    ASSERT_TRUE(push<ChangeNameViewController>("ChangeNameViewController"));
+    retype("nameTextField", "新名");
+    ASSERT_TRUE(ui.tap("保存"));
+    EXPECT_EQ(alertMessage(), "修改姓名成功");
+    EXPECT_EQ(count("common/user/view.do"), 0);
+    EXPECT_EQ(nameOnService(), "新名");
 }

@@ -10,6 +10,7 @@
 #include "Classes/Core/Screens/HFBaseViewController.h"
 #include "Classes/Core/Screens/ScreenMakers.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
+#include "Classes/Domain/FreshSave.h"
 #include "Classes/ViewControllers/Gateway/GatewayScreens.h"
 #include "Classes/ViewControllers/Gateway/HFGatewayDetailsViewController.h"
 #include "Classes/ViewControllers/LockSettings/HFTurnOverFormViewController.h"
@@ -225,6 +226,52 @@ TEST_F(GatewayDetailsTest, ANewRemarkShowsInTheListAndAnEmptiedAddressIsSentEmpt
                                                     {"page_size", "10"}})["data"]["rows"];
     ASSERT_FALSE(rows.empty());
     EXPECT_EQ(rows[0].value("remark_name", ""), "书房网关");
+}
+
+// Another phone of the account renames the gateway while its details show the old name. A save of the
+// address alone must not put the old name back, nor say "修改成功" over the new one: the screen tells
+// that the gateway changed elsewhere and shows the service's values, and the next save keeps both.
+TEST_F(GatewayDetailsTest, ASaveNeverPutsBackWhatAnotherPhoneChanged) {
+    auto screen = open("1");
+    ASSERT_TRUE(screen);
+    ASSERT_EQ(otherPhoneCall("owner", "node/edit.do",
+                             {{"node_id", "1"},
+                              {"op_type", "1"},
+                              {"remark_name", "书房网关"},
+                              {"region_code", "110108"},
+                              {"address", "中关村大街1号"}})["rlt_code"],
+              "KX0000");
+    expectHeldBack("addressTextField", "中关村大街2号", "saveButton");
+    EXPECT_EQ(count("node/edit.do"), 0);
+    EXPECT_EQ(onService("1"), (std::vector<std::string>{"书房网关", "110108", "中关村大街1号"}));
+    EXPECT_EQ(nav->topViewController(), screen);
+    EXPECT_EQ(screen->remarkNameTextField->text(), "书房网关");
+    EXPECT_EQ(screen->addressTextField->text(), "中关村大街1号");
+    retype("addressTextField", "中关村大街2号");
+    ASSERT_TRUE(ui.tap("saveButton")) << ui.error();
+    ASSERT_TRUE(ui.waitFor("修改成功", 5)) << ui.dump();
+    EXPECT_EQ(onService("1"), (std::vector<std::string>{"书房网关", "110108", "中关村大街2号"}));
+}
+
+// A save's read asked while another request of its address is out (the list behind reading the gateway
+// with other fields) is not sent then, as no second request of an address is: it goes once that one has
+// ended, and so does the save, rather than nothing at all.
+TEST_F(GatewayDetailsTest, ASaveWhoseReadMetAnotherRequestOfItsAddressStillGoes) {
+    auto screen = open("1");
+    ASSERT_TRUE(screen);
+    hold("node/view.do");
+    bool otherAnswered = false;
+    LKNetworkManagerHelper::shareHelper()->sendRequestToBaseURL(
+        std::string(kBase) + "node/view.do", {{"node_id", "3"}},
+        [&](platform::Result<nlohmann::json>) { otherAnswered = true; }, nullptr);
+    retype("addressTextField", "中关村大街2号");
+    ASSERT_TRUE(ui.tap("saveButton")) << ui.error();
+    ui.settle();
+    EXPECT_EQ(count("node/edit.do"), 0);
+    release("node/view.do");
+    ASSERT_TRUE(ui.waitFor("修改成功", 5)) << ui.dump();
+    EXPECT_TRUE(otherAnswered);
+    EXPECT_EQ(onService("1"), (std::vector<std::string>{"客厅网关", "110108", "中关村大街2号"}));
 }
 
 TEST_F(GatewayDetailsTest, RefusedSavesShowTheirAlertAndTheScreenStays) {

@@ -119,6 +119,17 @@ TEST_F(DeviceListTest, TheDefaultLockOpensOnceAfterItsPageArrives) {
     EXPECT_TRUE(cell->isSelected());
 }
 
+// A first page the service sent short (rows left out after paging, its total past the page) is not
+// the whole list: in first-screen mode its one row is not taken for the user's only lock and opened,
+// and the search panel shows as for a page of ten.
+TEST_F(DeviceListTest, AShortFirstPageIsNotTheWholeList) {
+    service.setNextShortPage("lock/list.do", 9);
+    auto list = openList({{"hideBackButton", true}});
+    EXPECT_EQ(list->lockGroups().rowCount(), 1u);
+    EXPECT_TRUE(opened.empty()) << opened[0];
+    EXPECT_EQ(list->searchViewHeight(), 60);
+}
+
 TEST_F(DeviceListTest, FromALocksMenuTheDefaultLockDoesNotOpen) {
     serverCall("lock/fav_lock_set.do", {{"lock_id", "4"}, {"op_type", "0"}});
     openList({{"isFromFirstUsedLocker", true}});

@@ -10,6 +10,7 @@
 #include "Classes/Core/Store/KXDBManager.h"
 #include "Classes/Domain/HomePagePoperContentViewCtr.h"
 #include "Classes/ViewControllers/Home/HFHomeViewController.h"
+#include "Classes/ViewControllers/LockSettings/HFLockerSettingViewController.h"
 #include "Classes/ViewControllers/LockSettings/HFWIFISettingHelpViewCtr.h"
 #include "Platform/Foundation/NotificationCenter.h"
 
@@ -529,4 +530,85 @@ TEST_F(HomeScreenTest, EditRequestKeepsItsOwnKeys) {
     model->requestForLockInfoWithLock_id(
         "6", [&](service::Answer r) { called = !r; });
     EXPECT_TRUE(called);
+}
+
+// Another phone of the account changes the lock on the service while this one shows it: after a pull
+// the home shows the service's values, and so does the settings tab shown after it (seen once before
+// the change), whichever way the tab screen was opened. A field the service holds no more is not kept
+// as it was: the name falls back as for a lock that never had a remark, the link state is unknown.
+TEST_F(HomeScreenTest, APullShowsWhatAnotherPhoneChangedOnTheHomeAndInTheSettings) {
+    ScreenMakers::registerScreens<HFLockerSettingViewController>();
+    auto rename = [&] {
+        auto form = *service.otherPhone(testing_support::kOwnerAccount);
+        form["lock_id"] = "5";
+        form["op_type"] = "0";
+        form["remark_name"] = "侧门";
+        EXPECT_EQ(service.call("lock/edit.do", form)["rlt_code"], "KX0000");
+    };
+    auto forgetRemarkAndLink = [&] {
+        service.withDatabase([](SQLite::Database& db) {
+            db.exec("UPDATE lock_profiles SET info = json_remove(info, '$.remark_name', '$.comu_status') "
+                    "WHERE lock_id = 5");
+            db.exec("DELETE FROM lock_remarks WHERE lock_id = 5");
+        });
+    };
+    struct Case {
+        const char* what;
+        int viewType;
+        std::function<void()> change;
+        const char* title;
+        const char* nameRow;
+        std::optional<std::string> remark, linkState;
+    };
+    const Case cases[] = {
+        {"renamed, from the list", 1, rename, "侧门", "门锁名称：侧门", "侧门", "00"},
+        {"renamed, the first-used lock", 0, rename, "侧门", "门锁名称：侧门", "侧门", "00"},
+        {"no remark nor link state any more, from the list", 1, forgetRemarkAndLink, "10.0.2.1",
+         "门锁名称：10.0.2.1", std::nullopt, std::nullopt},
+        {"no remark nor link state any more, the first-used lock", 0, forgetRemarkAndLink, "10.0.2.1",
+         "门锁名称：10.0.2.1", std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The service as seeded, without the remark another phone gave before.
+        service.seed(demoSeed());
+        service.withDatabase([](SQLite::Database& db) { db.exec("DELETE FROM lock_remarks"); });
+        auto row = lockRow("5", "2");
+        row->setValuesForKeys({{"lock_no", "10.0.2.1"}, {"name", "10.0.2.1"}, {"remark_name", "前门"}});
+        auto tabs = openLock(row, c.viewType);
+        auto home = homeOf(tabs);
+        runUntil([&] { return count("lock/view.do") == 1; });
+        ui.settle();
+        ASSERT_EQ(text("titleLabel"), "前门");
+        auto settingsRow = [&] {
+            tabs->selectTab(2);
+            ui.settle();
+            auto tab = std::dynamic_pointer_cast<NavigationController>(tabs->viewControllers()[2]);
+            auto menu = std::dynamic_pointer_cast<LockSettingMenuViewController>(tab->viewControllers().front());
+            return menu ? menu->sections().at(0).at(1) : LockSettingRow{};
+        };
+        auto nameRow = [](const LockSettingRow& row) {
+            return row.RightTitleKey.empty() ? row.LeftTitleKey : row.LeftTitleKey + "：" + row.RightTitleKey;
+        };
+        EXPECT_EQ(nameRow(settingsRow()), "门锁名称：前门");
+
+        c.change();
+        tabs->selectTab(0);
+        ui.settle();
+        ASSERT_TRUE(ui.pullToRefresh("tableView")) << ui.error();
+        runUntil([&] { return count("lock/view.do") == 2; });
+        ui.settle();
+        EXPECT_EQ(text("titleLabel"), c.title);
+        EXPECT_EQ(nameRow(settingsRow()), c.nameRow);
+        // Back on the home and on the settings again: nothing the phone kept of the lock comes back.
+        tabs->selectTab(0);
+        ui.settle();
+        EXPECT_EQ(nameRow(settingsRow()), c.nameRow);
+        // Nor for the screens that read the stored keys.
+        EXPECT_EQ(SaveUserDataHelp::readUserText("remark_name"), c.remark);
+        EXPECT_EQ(SaveUserDataHelp::readUserText("comu_status"), c.linkState);
+        nav->popToRoot(false);
+        ui.settle();
+        paths.clear();
+    }
 }

@@ -70,6 +70,7 @@ TEST_F(OlderSummaryTest, TitleFallsBackToTheNameThenNothingAndABlankAddressShows
     };
     for (const auto& c : {Case{"前门", "10.0.2.1", "中关村大街1号", "前门", "中关村大街1号", ""},
                           Case{" ", "10.0.2.1", "", "10.0.2.1", "", SummarizeViewController::kNoAddress},
+                          Case{"\u3000", "10.0.2.1", "中关村大街1号", "10.0.2.1", "中关村大街1号", ""},
                           Case{"", "", "  ", "", "", SummarizeViewController::kNoAddress}}) {
         SCOPED_TRACE(c.title);
         canned[kSummaryPath] = okReply(summaryData(c.remark, c.name, c.address));

@@ -58,23 +58,15 @@ class OlderUnlockScreenTest : public OlderScreensTest {
 
 }  // namespace
 
+// The rule's cases are in tests/Classes/Core/LockDisplayNameTest.cpp (lock_name::unlockTitle).
 TEST_F(OlderUnlockScreenTest, TheTitleIsTheUserRemarkElseTheRemarkElseTheName) {
-    struct Case {
-        const char *userRemark, *remark, *name, *title;
-    };
-    for (const auto& c : {Case{"张三的门", "前门", "10.0.2.1", "张三的门"},
-                          Case{"", "前门", "10.0.2.1", "前门"}, Case{"", "", "10.0.2.1", "10.0.2.1"}}) {
-        MainDataModel lock;
-        lock.setValuesForKeys(
-            {{"remark_user_name", c.userRemark}, {"remark_name", c.remark}, {"name", c.name}});
-        EXPECT_EQ(UnlockViewController::titleFor(&lock), c.title) << c.title;
-    }
-    EXPECT_EQ(UnlockViewController::titleFor(nullptr), "");
     auto screen = openUnlock();
     EXPECT_EQ(screen->titleLabel->text(), "前门");
     screen->lockDataModel()->remark_user_name = "张三的门";
     screen->setNavigationTitle();
     EXPECT_EQ(screen->titleLabel->text(), "张三的门");
+    screen->setLockDataModel(nullptr);
+    EXPECT_EQ(screen->titleLabel->text(), "");
 }
 
 TEST_F(OlderUnlockScreenTest, TheDetailsButtonOpensTheTabScreenOrForAnInstallerTheHandOver) {

@@ -2,6 +2,7 @@
 // first page came: three newer rows that list before the first page's, three rows of the first page
 // deleted, or both. Scrolled to its end, the list shows each row once and loses none; while it reads
 // its pages again (its total fell) it keeps the rows it shows, and the row at its top stays in place.
+// And every list whose first page comes back short while its total says more rows follow.
 
 #include <gtest/gtest.h>
 
@@ -36,25 +37,24 @@ constexpr int kRows = 30;
 // The current lock; the user's other locks follow it, and the three he gains come before it.
 constexpr int kLock = 50;
 
-class PagedListsChangeTest;
+class PagedListsFixture;
 
 // How each list is opened, read, and changed on the service.
 struct PagedList {
     const char* name;
     const char* path;  // its page request
-    std::function<TableViewPtr(PagedListsChangeTest&)> open;
-    std::function<Keys(PagedListsChangeTest&)> shown;
+    std::function<TableViewPtr(PagedListsFixture&)> open;
+    std::function<Keys(PagedListsFixture&)> shown;
     // Every row the service holds, by the key the list shows it with.
     const char* serviceKeys;
     // Adds `n` rows that list before the first page's; deletes the first page's first `n`.
-    std::function<void(PagedListsChangeTest&, int n)> gain;
+    std::function<void(PagedListsFixture&, int n)> gain;
     const char* deleteFirst;
 };
 
 enum class Change { Gain, Lose, Both };
 
-class PagedListsChangeTest : public testing_support::ServiceScreenTest,
-                             public testing::WithParamInterface<std::tuple<int, Change>> {
+class PagedListsFixture : public testing_support::ServiceScreenTest {
   public:
     using ServiceScreenTest::ui;
 
@@ -199,6 +199,9 @@ class PagedListsChangeTest : public testing_support::ServiceScreenTest,
     TableViewPtr table;
 };
 
+class PagedListsChangeTest : public PagedListsFixture,
+                             public testing::WithParamInterface<std::tuple<int, Change>> {};
+
 Keys recordKeys(const std::vector<HFRecordListViewCtr::Records>& days) {
     Keys keys;
     for (const auto& day : days)
@@ -220,7 +223,7 @@ Keys idsOf(const Rows& rows) {
     return keys;
 }
 
-void gainLocks(PagedListsChangeTest& t, int n) {
+void gainLocks(PagedListsFixture& t, int n) {
     t.sql([&](SQLite::Database& db) {
         for (int i = 1; i <= n; ++i) {
             const auto id = std::to_string(i);
@@ -230,7 +233,7 @@ void gainLocks(PagedListsChangeTest& t, int n) {
     });
 }
 
-void gainNewerRows(PagedListsChangeTest& t, int n) {
+void gainNewerRows(PagedListsFixture& t, int n) {
     // Another phone's openings, messages and passwords after the first page was asked.
     t.ui.wait(5);
     for (int i = 0; i < n; ++i) t.addRows(platform::RunLoop::main().nowMillis() - i * 1000, 200 + i);
@@ -239,23 +242,23 @@ void gainNewerRows(PagedListsChangeTest& t, int n) {
 
 const PagedList kLists[] = {
     {"unlock records", "lock/open_lock_his_list.do",
-     [](PagedListsChangeTest& t) { return t.push(ViewController::create<HFUnlockRecordsViewCtr>()); },
-     [](PagedListsChangeTest& t) {
+     [](PagedListsFixture& t) { return t.push(ViewController::create<HFUnlockRecordsViewCtr>()); },
+     [](PagedListsFixture& t) {
          return recordKeys(std::static_pointer_cast<HFRecordListViewCtr>(t.screen)->dataArray);
      },
      "SELECT op_time FROM unlock_records WHERE lock_id = ?", gainNewerRows,
      "DELETE FROM unlock_records WHERE id IN (SELECT id FROM unlock_records ORDER BY op_time DESC LIMIT ?)"},
     {"push messages", "lock/push_msg_list.do",
-     [](PagedListsChangeTest& t) { return t.push(ViewController::create<HFMessageRecordsViewCtr>()); },
-     [](PagedListsChangeTest& t) {
+     [](PagedListsFixture& t) { return t.push(ViewController::create<HFMessageRecordsViewCtr>()); },
+     [](PagedListsFixture& t) {
          return recordKeys(std::static_pointer_cast<HFRecordListViewCtr>(t.screen)->dataArray);
      },
      "SELECT created_time FROM push_messages WHERE lock_id = ?", gainNewerRows,
      "DELETE FROM push_messages WHERE id IN (SELECT id FROM push_messages ORDER BY created_time DESC LIMIT "
      "?)"},
     {"one-time password history", "pwd/once_his_list.do",
-     [](PagedListsChangeTest& t) { return t.open<HFOneTimePWViewCtr>("HFOneTimePWViewCtr"); },
-     [](PagedListsChangeTest& t) {
+     [](PagedListsFixture& t) { return t.open<HFOneTimePWViewCtr>("HFOneTimePWViewCtr"); },
+     [](PagedListsFixture& t) {
          Keys keys;
          for (const auto& row : std::static_pointer_cast<HFOneTimePWViewCtr>(t.screen)->dataArray)
              keys.push_back(row->op_time.value_or(""));
@@ -265,24 +268,24 @@ const PagedList kLists[] = {
      "DELETE FROM one_time_password_history WHERE id IN (SELECT id FROM one_time_password_history"
      " ORDER BY op_time DESC LIMIT ?)"},
     {"device list", "lock/list.do",
-     [](PagedListsChangeTest& t) { return t.open<::HFLockerListViewCtr>("HFLockerListViewCtr"); },
-     [](PagedListsChangeTest& t) {
+     [](PagedListsFixture& t) { return t.open<::HFLockerListViewCtr>("HFLockerListViewCtr"); },
+     [](PagedListsFixture& t) {
          return lockKeys(std::static_pointer_cast<::HFLockerListViewCtr>(t.screen)->lockGroups());
      },
      "SELECT lock_id FROM locks WHERE owner = 7", gainLocks,
      "DELETE FROM locks WHERE lock_id IN (SELECT lock_id FROM locks ORDER BY lock_id LIMIT ?)"},
     {"gateway list", "node/list.do",
-     [](PagedListsChangeTest& t) {
+     [](PagedListsFixture& t) {
          auto table = t.open<::HFLockerListViewCtr>("HFLockerListViewCtr");
          EXPECT_TRUE(t.ui.tap("网关列表")) << t.ui.error();
          t.settle();
          return table;
      },
-     [](PagedListsChangeTest& t) {
+     [](PagedListsFixture& t) {
          return idsOf(std::static_pointer_cast<::HFLockerListViewCtr>(t.screen)->gatewayDataArray());
      },
      "SELECT node_id FROM gateways WHERE owner = 7",
-     [](PagedListsChangeTest& t, int n) {
+     [](PagedListsFixture& t, int n) {
          t.sql([&](SQLite::Database& db) {
              for (int i = 1; i <= n; ++i)
                  db.exec("INSERT INTO gateways (node_id, node_no, owner, info) VALUES (" + std::to_string(i) +
@@ -291,23 +294,22 @@ const PagedList kLists[] = {
      },
      "DELETE FROM gateways WHERE node_id IN (SELECT node_id FROM gateways ORDER BY node_id LIMIT ?)"},
     {"first-used lock choice", "lock/list.do",
-     [](PagedListsChangeTest& t) {
-         return t.open<HFSetFirstUsedLockerViewCtr>("HFSetFirstUsedLockerViewCtr");
-     },
-     [](PagedListsChangeTest& t) {
+     [](PagedListsFixture& t) { return t.open<HFSetFirstUsedLockerViewCtr>("HFSetFirstUsedLockerViewCtr"); },
+     [](PagedListsFixture& t) {
          return lockKeys(std::static_pointer_cast<HFSetFirstUsedLockerViewCtr>(t.screen)->lockGroups());
      },
      "SELECT lock_id FROM locks WHERE owner = 7", gainLocks,
      "DELETE FROM locks WHERE lock_id IN (SELECT lock_id FROM locks ORDER BY lock_id LIMIT ?)"},
     {"lock search", "lock/list.do",
-     [](PagedListsChangeTest& t) {
+     [](PagedListsFixture& t) {
          auto table = t.open<HFLockSearchViewController>("HFLockSearchViewController");
-         EXPECT_TRUE(t.ui.type("searchBarTf", "10.0.0.")) << t.ui.error();
+         // One keystroke, one search: every lock's address holds a "1".
+         EXPECT_TRUE(t.ui.type("searchBarTf", "1")) << t.ui.error();
          t.ui.wait(0.5);
          t.settle();
          return table;
      },
-     [](PagedListsChangeTest& t) {
+     [](PagedListsFixture& t) {
          return idsOf(
              std::static_pointer_cast<HFLockSearchViewController>(t.screen)->searchResultDataArray());
      },
@@ -315,12 +317,17 @@ const PagedList kLists[] = {
      "DELETE FROM locks WHERE lock_id IN (SELECT lock_id FROM locks ORDER BY lock_id LIMIT ?)"},
 };
 
-std::string nameOf(const testing::TestParamInfo<std::tuple<int, Change>>& info) {
-    std::string name = kLists[std::get<0>(info.param)].name;
+// The list's name as a test's name takes it.
+std::string listName(int list) {
+    std::string name = kLists[list].name;
     for (auto& c : name)
         if (c == ' ' || c == '-') c = '_';
+    return name;
+}
+
+std::string nameOf(const testing::TestParamInfo<std::tuple<int, Change>>& info) {
     const char* change[] = {"gains", "loses", "gains_and_loses"};
-    return name + "_" + change[static_cast<int>(std::get<1>(info.param))];
+    return listName(std::get<0>(info.param)) + "_" + change[static_cast<int>(std::get<1>(info.param))];
 }
 
 TEST_P(PagedListsChangeTest, ScrolledToItsEndTheListShowsEachRowOnceAndLosesNone) {
@@ -409,6 +416,48 @@ TEST_F(PagedListsChangeTest, AFailedReadingAgainKeepsTheListUntilTheNextLoadMore
     std::sort(after.rbegin(), after.rend());
     EXPECT_EQ(list.shown(*this), after) << "each record once, newest first, none deleted";
 }
+
+// A first page that comes back short (the service filtered rows after paging: of a page, its last
+// rows left out, or all of them) while its total says more rows follow is not the list's end: the
+// next load-more asks a page past it, and the list, scrolled to its end, shows every row but those
+// left out, each once.
+class PagedListsShortPageTest : public PagedListsFixture,
+                                public testing::WithParamInterface<std::tuple<int, int>> {};
+
+TEST_P(PagedListsShortPageTest, AShortPageIsNotTheEndWhileTheTotalSaysMoreRowsFollow) {
+    const auto& list = kLists[std::get<0>(GetParam())];
+    const int leftOut = std::get<1>(GetParam());
+    SCOPED_TRACE(list.name);
+    service.setNextShortPage(list.path, leftOut);
+    ASSERT_TRUE(list.open(*this));
+    ASSERT_FALSE(service.nextShortPageWaits(list.path)) << "the first page came short";
+    const auto pageSize = std::stoi(lastForms[list.path].at("page_size"));
+    const auto all = serviceKeys(list.serviceKeys);
+    ASSERT_EQ(all.size(), static_cast<std::size_t>(kRows));
+
+    table->refreshControl(RefreshControl::Edge::Bottom)->beginRefreshing();
+    settle();
+    EXPECT_GE(std::stoi(lastForms[list.path].at("current_page")), 2) << "a page past the short one";
+    scrollToEnd();
+
+    const auto shown = list.shown(*this);
+    const std::set<std::string> shownSet(shown.begin(), shown.end());
+    EXPECT_EQ(shownSet.size(), shown.size()) << "each row once";
+    EXPECT_EQ(shown.size(), static_cast<std::size_t>(kRows - std::min(leftOut, pageSize)));
+    for (const auto& key : shown)
+        EXPECT_NE(std::find(all.begin(), all.end(), key), all.end()) << key << " is no row of the service";
+}
+
+std::string shortPageName(const testing::TestParamInfo<std::tuple<int, int>>& info) {
+    return listName(std::get<0>(info.param)) + "_" + std::to_string(std::get<1>(info.param)) + "_left_out";
+}
+
+// Three rows of the first page left out, or a whole page's worth.
+INSTANTIATE_TEST_SUITE_P(Lists, PagedListsShortPageTest,
+                         testing::Combine(testing::Range(0,
+                                                         static_cast<int>(sizeof kLists / sizeof kLists[0])),
+                                          testing::Values(3, 20)),
+                         shortPageName);
 
 INSTANTIATE_TEST_SUITE_P(Lists, PagedListsChangeTest,
                          testing::Combine(testing::Range(0,

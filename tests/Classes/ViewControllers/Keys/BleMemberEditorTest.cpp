@@ -4,6 +4,7 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include "Classes/Domain/FreshSave.h"
 #include "Classes/ViewControllers/Keys/HFBleMembersTableViewCell.h"
 
 using namespace ble_members_test;
@@ -124,6 +125,37 @@ TEST_F(BleMemberEditorTest, AWindowLeftAloneIsSentAsHeld) {
     EXPECT_EQ(form.at("auth_time_end"), std::to_string((kBleMembersNow + 180 * kBleMembersDay + 42) * 1000));
 }
 
+// Another phone of the owner cuts 张三's window to a day while this one shows the half year. A save of
+// the remark alone must not put the half year back, nor say "编辑成功" over the cut: the editor tells
+// that the member changed elsewhere and shows the service's record, and the next save keeps both.
+TEST_F(BleMemberEditorTest, ASaveNeverPutsBackWhatAnotherPhoneChanged) {
+    viewAs("13800138000", "7");
+    auto editor = openEditor("张三");
+    ASSERT_TRUE(editor);
+    const auto heldStart = std::to_string((kBleMembersNow - 30 * kBleMembersDay) * 1000);
+    const auto cutEnd = std::to_string((kBleMembersNow + kBleMembersDay) * 1000);
+    ASSERT_EQ(otherPhoneCall("13800138000", "lock/auth_edit.do",
+                             {{"lock_id", "3"},
+                              {"rcv_id", "11"},
+                              {"remark_user_name", "张三"},
+                              {"auth_time_start", heldStart},
+                              {"auth_time_end", cutEnd}})["rlt_code"],
+              "KX0000");
+    expectHeldBack("remarkNameField", "张三丰", "saveBtn");
+    EXPECT_EQ(count("lock/auth_edit.do"), 0);
+    EXPECT_EQ(serviceMembers("N"), (Texts{"张三", "李四", ""}));
+    EXPECT_EQ(editor->remarkNameField->text(), "张三");
+    EXPECT_EQ(editor->end(), "2026-01-02 08:00:00");
+    // Saved again from what the service holds, the remark goes and the cut stays.
+    retype("remarkNameField", "张三丰");
+    ASSERT_TRUE(ui.tap("saveBtn")) << ui.error();
+    ASSERT_TRUE(ui.waitFor("编辑成功")) << ui.dump();
+    const auto& form = lastForms["lock/auth_edit.do"];
+    EXPECT_EQ(form.at("remark_user_name"), "张三丰");
+    EXPECT_EQ(form.at("auth_time_start"), heldStart);
+    EXPECT_EQ(form.at("auth_time_end"), cutEnd);
+}
+
 TEST_F(BleMemberEditorTest, InputProblemsStopTheSave) {
     viewAs("13800138000", "7");
     auto editor = openEditor("张三");
@@ -151,7 +183,12 @@ TEST_F(BleMemberEditorTest, AMemberWithoutTheRightIsRefusedByTheService) {
     auto editor = std::dynamic_pointer_cast<HFBleDetailsMembersViewController>(ScreenMakers::make(
         "HFBleDetailsMembersViewController",
         {{"membersModel",
-          {{"user_id", "14"}, {"mobile", "13900139004"}, {"remark_user_name", ""}, {"allow_auth", "N"}}}}));
+          {{"user_id", "14"},
+           {"mobile", "13900139004"},
+           {"remark_user_name", ""},
+           {"allow_auth", "N"},
+           {"auth_time_start", std::to_string((kBleMembersNow - 30 * kBleMembersDay) * 1000)},
+           {"auth_time_end", std::to_string((kBleMembersNow + 30 * kBleMembersDay) * 1000)}}}}));
     ASSERT_TRUE(editor);
     nav->push(editor, false);
     ui.settle();

@@ -4,6 +4,12 @@
 // frame the service issued and nothing of it in the log.
 #include "tests/Classes/ViewControllers/Keys/OtherMembersTestSupport.h"
 
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <array>
+#include <map>
+
+#include "Classes/Domain/FreshSave.h"
 #include "Peers/LockService/CardRoutes.h"
 #include "Peers/LockService/UnlockRoutes.h"
 #include "Peers/LockSim/SimulatedLock.h"
@@ -163,6 +169,44 @@ TEST_F(MemberDetailsScreenTest, ARemarkIsSavedForThePersonOrTheCardOfTheLock) {
     ASSERT_TRUE(ui.tap("保存")) << ui.error();
     ui.settle();
     EXPECT_EQ(ui.alertText(), alert("无权操作该门锁"));
+}
+
+// Another phone of the owner renames the member or the card while this one shows the old remark: a
+// remark typed over it is not saved over the other phone's as if nothing had changed. The screen
+// tells it and shows the service's remark; saved again, the new one goes.
+TEST_F(MemberDetailsScreenTest, ASaveNeverGoesOverWhatAnotherPhoneChanged) {
+    // The row's record: its type and id for "lock/nick_edit.do", and where the service keeps its remark.
+    const std::map<std::string, std::array<const char*, 3>> records = {
+        {"张三", {"P", "11", "SELECT remark_user_name FROM lock_members WHERE lock_id = 5 AND user_id = 11"}},
+        {"保洁卡", {"D", "2", "SELECT remark_name FROM cards WHERE id = 2"}},
+    };
+    for (const auto& [row, record] : records) {
+        SCOPED_TRACE(row);
+        const auto& [type, target, query] = record;
+        auto details = open(row);
+        ASSERT_TRUE(details);
+        ASSERT_EQ(
+            otherPhoneCall("13800138000", "lock/nick_edit.do",
+                           {{"lock_id", "5"}, {"type", type}, {"to_user_id", target}, {"nickname", "别名"}})
+                .at("rlt_code"),
+            "KX0000");
+        const auto onService = [&, query = query] {
+            return service.withDatabase(
+                [&](SQLite::Database& db) { return db.execAndGet(query).getString(); });
+        };
+        paths.clear();
+        expectHeldBack("remarkFiled", "张三丰", "保存");
+        EXPECT_EQ(count("lock/nick_edit.do"), 0);
+        EXPECT_EQ(onService(), "别名");
+        EXPECT_EQ(details->remarkFiled->text(), "别名");
+        retype("remarkFiled", "张三丰");
+        ASSERT_TRUE(ui.tap("保存")) << ui.error();
+        ui.settle();
+        EXPECT_EQ(ui.alertText(), "<alert>\n  \"修改成功\"\n  [确定]\n");
+        ASSERT_TRUE(ui.pressAlert("确定"));
+        ui.settle();
+        EXPECT_EQ(onService(), "张三丰");
+    }
 }
 
 TEST_F(MemberDetailsScreenTest, TheOwnerRemovesAFamilyMemberAfterConfirming) {

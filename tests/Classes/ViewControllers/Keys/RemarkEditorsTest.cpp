@@ -10,6 +10,7 @@
 #include "Classes/Core/Screens/ScreenMakers.h"
 #include "Classes/Core/Screens/StandInScreens.h"
 #include "Classes/Core/Store/LockerTables.h"
+#include "Classes/Domain/FreshSave.h"
 #include "Classes/ViewControllers/Keys/ChangeUserRemarkNameViewController.h"
 #include "Classes/ViewControllers/Keys/LockerRemarkViewController.h"
 #include "Classes/ViewControllers/Keys/SendKeyViewController.h"
@@ -40,6 +41,31 @@ class RemarkEditorsTest : public older_keys_test::OlderKeyScreensTest {
         registerStandInScreens();
         ScreenMakers::registerScreens<ChangeUserRemarkNameViewController>();
         ScreenMakers::registerScreens<LockerRemarkViewController>();
+        // The service holds the lock's remark the phone stored.
+        holdLockRemark("侧门");
+    }
+    // The manager's remark for the lock as the service holds it and the phone stored it.
+    void holdLockRemark(const char* remark) {
+        ASSERT_EQ(service
+                      .call(kLockEdit, testing_support::signedIn(
+                                           service, "13900000008",
+                                           {{"lock_id", "3"}, {"op_type", "0"}, {"remark_name", remark}}))
+                      .at("rlt_code"),
+                  "KX0000");
+        if (*remark)
+            SaveUserDataHelp::saveUserMessage(remark, "remark_name");
+        else
+            SaveUserDataHelp::removeUser("remark_name");
+    }
+    // The member 9's remark as the service holds it.
+    void holdMemberRemark(const char* remark) {
+        ASSERT_EQ(service
+                      .call(kNickEdit,
+                            testing_support::signedIn(
+                                service, "13900000008",
+                                {{"lock_id", "3"}, {"type", "P"}, {"to_user_id", "9"}, {"nickname", remark}}))
+                      .at("rlt_code"),
+                  "KX0000");
     }
     std::shared_ptr<RemarkEditorViewController> openHolder(const Json& options) {
         return push<ChangeUserRemarkNameViewController>("ChangeUserRemarkNameViewController", options);
@@ -185,7 +211,7 @@ TEST_F(RemarkEditorsTest, ARemarkOfBlanksOnlyIsRefusedAsAnEmptyOne) {
 
 TEST_F(RemarkEditorsTest, TheLockRemarkIsStoredAndToldOnlyAfterTheDialogIsClosed) {
     auto told = countPosts(kChangeLockerNameOrLockerRemarkSucessNotification);
-    SaveUserDataHelp::saveUserMessage(kLongRemark, "remark_name");
+    holdLockRemark(kLongRemark);
     auto screen = openLock();
     ASSERT_TRUE(screen);
     // Over twenty units the save is refused until the remark is shortened.
@@ -247,7 +273,7 @@ TEST_F(RemarkEditorsTest, TheNewLockRemarkIsTheOneThePhoneKeeps) {
 }
 
 TEST_F(RemarkEditorsTest, NoStoredRemarkSendsTheCaptionUnchanged) {
-    SaveUserDataHelp::removeUser("remark_name");
+    holdLockRemark("");
     auto screen = openLock();
     ASSERT_TRUE(screen);
     EXPECT_EQ(screen->remarkField->text(), "门锁备注");
@@ -283,6 +309,7 @@ TEST_F(RemarkEditorsTest, TheHolderRemarkGoesBackToTheTabScreenThatShowsTheKeyLi
         nav->push(below, false);
         nav->push(ViewController::create<HFBaseViewController>(), false);  // the key details
         SaveUserDataHelp::saveUserMessage("Y", "allow_auth");
+        holdMemberRemark("小李");
         auto screen = openHolder({{"model", memberRecord("小李")}});
         ASSERT_TRUE(screen);
         ASSERT_TRUE(ui.clear("nameTextFile")) << ui.error();
@@ -310,9 +337,40 @@ TEST_F(RemarkEditorsTest, TheHolderRemarkGoesBackToTheTabScreenThatShowsTheKeyLi
     }
 }
 
+// Another phone of the account renames the lock, or the holder, while an editor shows the old remark:
+// a remark typed over it is not saved over the other phone's as if nothing had changed. The editor
+// tells it and shows the service's remark; saved again, the new one goes.
+TEST_F(RemarkEditorsTest, ASaveNeverGoesOverWhatAnotherPhoneChanged) {
+    for (int which = 0; which < 2; ++which) {
+        SCOPED_TRACE(which);
+        auto screen = which == 0 ? openLock() : openHolder({{"model", memberRecord(nullptr)}});
+        ASSERT_TRUE(screen);
+        const char* path = which == 0 ? kLockEdit : kNickEdit;
+        const lockservice::Form change =
+            which == 0 ? lockservice::Form{{"lock_id", "3"}, {"op_type", "0"}, {"remark_name", "偏门"}}
+                       : lockservice::Form{
+                             {"lock_id", "3"}, {"type", "P"}, {"to_user_id", "9"}, {"nickname", "偏门"}};
+        ASSERT_EQ(otherPhoneCall("13900000008", path, change).at("rlt_code"), "KX0000");
+        const auto field = screen->remarkField->name;
+        paths.clear();
+        expectHeldBack(field, "新名", "保存");
+        EXPECT_EQ(count(path), 0);
+        EXPECT_EQ(which == 0 ? serviceRemark() : memberRemark(), "偏门");
+        EXPECT_EQ(screen->remarkField->text(), "偏门");
+        retype(field, "新名");
+        ASSERT_TRUE(ui.tap("保存")) << ui.error();
+        ui.settle();
+        ASSERT_EQ(ui.alertText(), "<alert>\n  \"修改成功\"\n  [确定]\n");
+        ASSERT_TRUE(ui.pressAlert("确定"));
+        ui.settle();
+        EXPECT_EQ(which == 0 ? serviceRemark() : memberRemark(), "新名");
+        nav->popToRoot(false);
+    }
+}
+
 TEST_F(RemarkEditorsTest, ARefusedSaveShowsTheMessageAndKeepsTheText) {
     // The owner's remark is not a member's to change.
-    auto screen = openHolder({{"model", {{"user_id", "7"}, {"remark_user_name", "房东"}}}});
+    auto screen = openHolder({{"model", {{"user_id", "7"}}}});
     ASSERT_TRUE(ui.clear("nameTextFile")) << ui.error();
     ASSERT_TRUE(ui.type("nameTextFile", "大房东")) << ui.error();
     auto told = countPosts(kSendKeySucessNotification);
@@ -336,5 +394,5 @@ TEST_F(RemarkEditorsTest, ARefusedSaveShowsTheMessageAndKeepsTheText) {
     ASSERT_TRUE(ui.pressAlert("确定"));
     EXPECT_EQ(lock->remarkField->text(), "后门");
     EXPECT_EQ(SaveUserDataHelp::readUserText("remark_name"), "侧门");
-    EXPECT_EQ(serviceRemark(), "");
+    EXPECT_EQ(serviceRemark(), "侧门");
 }

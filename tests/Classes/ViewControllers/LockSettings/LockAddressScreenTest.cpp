@@ -8,6 +8,7 @@
 #include "Classes/Core/Screens/HFBaseViewController.h"
 #include "Classes/Core/Screens/ScreenMakers.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
+#include "Classes/Domain/FreshSave.h"
 #include "Classes/ViewControllers/LockSettings/HFAddressViewController.h"
 #include "Classes/ViewControllers/LockSettings/LocationPickerVC.h"
 #include "tests/support/RegionFixture.h"
@@ -82,6 +83,11 @@ class LockAddressScreenTest : public testing_support::ServiceScreenTest {
         SaveUserDataHelp::saveUserMessage(detail, "detailAddress");
         SaveUserDataHelp::saveUserMessage(SaveUserDataHelp::readUserText("lock_id"), "addressLockId");
     }
+    // The address as the service holds it and the phone stored it with the lock's details.
+    void holdAddress(const char* code, const char* region, const char* detail) {
+        setOnService(code ? code : "", detail ? detail : "");
+        storeAddress(code, region, detail);
+    }
     void setOnService(const char* code, const char* detail) {
         ASSERT_EQ(service.call(kEditPath, testing_support::signedIn(service, "owner",
                                                                     {{"lock_id", "5"},
@@ -95,6 +101,16 @@ class LockAddressScreenTest : public testing_support::ServiceScreenTest {
             return {newer->locationBtn, newer->addressTextField};
         auto older = std::dynamic_pointer_cast<LocationPickerVC>(screen);
         return {older->locationBtn, older->addressTextField};
+    }
+    // Adds "2栋" to the detail "海淀1号" and saves: the region sent and held is `code`.
+    void saveSecondBuilding(const char* code) {
+        ASSERT_TRUE(ui.type("addressTextField", "2栋")) << ui.error();
+        saveUntilDone();
+        EXPECT_EQ(lastForms[kEditPath].at("region_code"), code);
+        EXPECT_EQ(lastForms[kEditPath].at("address"), "海淀1号2栋");
+        ASSERT_TRUE(ui.pressAlert("确定")) << ui.error();
+        ui.settle();
+        EXPECT_EQ(onService(), std::make_pair(std::string(code), std::string("海淀1号2栋")));
     }
     // Saves and waits for the success dialog, leaving it up.
     void saveUntilDone() {
@@ -176,7 +192,7 @@ TEST_F(LockAddressScreenTest, TurningAWheelResetsTheColumnsRightOfItAndWritesThe
 }
 
 TEST_F(LockAddressScreenTest, ASaveSendsTheAddressAndStoresItOnlyOnceTheDialogIsClosed) {
-    storeAddress("110101", "北京市市辖区东城区", "东城区1号");
+    holdAddress("110101", "北京市市辖区东城区", "东城区1号");
     auto posted = countPosts(HFAddressViewController::kChangedNotification);
     auto olderPosted = countPosts(LocationPickerVC::kChangedNotification);
     auto screen = open<HFAddressViewController>(kNewer);
@@ -214,7 +230,7 @@ TEST_F(LockAddressScreenTest, ASaveSendsTheAddressAndStoresItOnlyOnceTheDialogIs
 }
 
 TEST_F(LockAddressScreenTest, WithoutAStoredRegionTheButtonTextIsStoredAndAnEmptyCodeSent) {
-    storeAddress(nullptr, nullptr, "东城区1号");
+    holdAddress(nullptr, nullptr, "东城区1号");
     auto screen = open<HFAddressViewController>(kNewer);
     EXPECT_EQ(screen->locationBtn->currentTitle(), LockAddressEditing::kNoRegion);
     ASSERT_TRUE(ui.clear("addressTextField")) << ui.error();
@@ -232,7 +248,7 @@ TEST_F(LockAddressScreenTest, WithoutAStoredRegionTheButtonTextIsStoredAndAnEmpt
 TEST_F(LockAddressScreenTest, AnEmptyRegionTableKeepsTheStoredCode) {
     regions.reset();
     regions = std::make_unique<testing_support::RegionFixture>(std::vector<testing_support::RegionRow>{});
-    storeAddress("110108", "北京市市辖区海淀区", "");
+    holdAddress("110108", "北京市市辖区海淀区", "");
     auto screen = open<HFAddressViewController>(kNewer);
     EXPECT_EQ(wheels(screen->addressPickerView), (std::vector<std::string>{"", "", ""}));
     ASSERT_TRUE(ui.tap("locationBtn")) << ui.error();
@@ -248,7 +264,7 @@ TEST_F(LockAddressScreenTest, AnEmptyRegionTableKeepsTheStoredCode) {
 }
 
 TEST_F(LockAddressScreenTest, AFailureOrALeftScreenStoresNothing) {
-    storeAddress("110101", "北京市市辖区东城区", "东城区1号");
+    holdAddress("110101", "北京市市辖区东城区", "东城区1号");
     auto posted = countPosts(HFAddressViewController::kChangedNotification);
     // A member may not set the lock's address: the service's message, the entries kept.
     signIn("member", "8");
@@ -269,7 +285,7 @@ TEST_F(LockAddressScreenTest, AFailureOrALeftScreenStoresNothing) {
     EXPECT_EQ(screen->addressTextField->text(), "东城区1号x");
     EXPECT_EQ(stored("regionCode"), "110101");
     EXPECT_EQ(stored("detailAddress"), "东城区1号");
-    EXPECT_EQ(onService(), std::make_pair(std::string("(absent)"), std::string("(absent)")));
+    EXPECT_EQ(onService(), std::make_pair(std::string("110101"), std::string("东城区1号")));
     // Back after moving the wheels.
     ASSERT_TRUE(ui.tap("locationBtn")) << ui.error();
     ui.wait(0.5);
@@ -280,6 +296,35 @@ TEST_F(LockAddressScreenTest, AFailureOrALeftScreenStoresNothing) {
     EXPECT_EQ(stored("regionCode"), "110101");
     EXPECT_EQ(stored("regionAddress"), "北京市市辖区东城区");
     EXPECT_EQ(*posted, 0);
+}
+
+// Another phone of the owner moves the lock to another district while an editor shows the old one. A
+// save of the street alone must not put the old district back, nor say "修改成功" over the move: the
+// editor tells that the address changed elsewhere and shows the service's, and the next save keeps both.
+TEST_F(LockAddressScreenTest, ASaveNeverPutsBackWhatAnotherPhoneChanged) {
+    using Held = std::pair<std::string, std::string>;
+    for (const char* className : {kNewer, kOlder}) {
+        SCOPED_TRACE(className);
+        holdAddress("110108", "北京市市辖区海淀区", "海淀1号");
+        paths.clear();
+        auto screen = open<ViewController>(className);
+        ASSERT_EQ(otherPhoneCall(
+                      "owner", kEditPath,
+                      {{"lock_id", "5"}, {"op_type", "1"}, {"region_code", "110101"}, {"address", "海淀1号"}})
+                      .at("rlt_code"),
+                  "KX0000");
+        expectHeldBack("addressTextField", "海淀1号2栋", "saveButton");
+        EXPECT_EQ(count(kEditPath), 0);
+        EXPECT_EQ(onService(), (Held{"110101", "海淀1号"}));
+        EXPECT_EQ(nav->topViewController(), screen);
+        const auto [button, field] = controls(screen);
+        ASSERT_TRUE(button && field) << ui.dump();
+        EXPECT_EQ(button->currentTitle(), "北京市市辖区东城区");
+        EXPECT_EQ(field->text(), "海淀1号");
+        saveSecondBuilding("110101");
+        nav.reset();
+        ui.settle();
+    }
 }
 
 // The address on the phone is another lock's (the side door's, stored with its details): the editor
@@ -300,13 +345,7 @@ TEST_F(LockAddressScreenTest, WithoutThisLocksAddressTheEditorReadsItFirst) {
         EXPECT_EQ(ui.dump().find("黄浦"), std::string::npos) << ui.dump();
         EXPECT_EQ(stored("regionCode"), "110108");
         EXPECT_EQ(stored("addressLockId"), "5");
-        ASSERT_TRUE(ui.type("addressTextField", "2栋")) << ui.error();
-        saveUntilDone();
-        EXPECT_EQ(lastForms[kEditPath].at("region_code"), "110108");
-        EXPECT_EQ(lastForms[kEditPath].at("address"), "海淀1号2栋");
-        ASSERT_TRUE(ui.pressAlert("确定")) << ui.error();
-        ui.settle();
-        EXPECT_EQ(onService(), std::make_pair(std::string("110108"), std::string("海淀1号2栋")));
+        saveSecondBuilding("110108");
         setOnService("110108", "海淀1号");
         nav.reset();
         ui.settle();
@@ -393,7 +432,7 @@ TEST_F(LockAddressScreenTest, TheOlderEditorShowsTheLocksHeadRowAndPostsItsOwnNo
         SCOPED_TRACE(c.title);
         SaveUserDataHelp::saveUserMessage(c.remark, "remark_name");
         SaveUserDataHelp::saveUserMessage(c.name, "lock_name");
-        storeAddress("", "", c.detail);
+        holdAddress("", "", c.detail);
         auto screen = open<LocationPickerVC>(kOlder);
         auto head =
             std::dynamic_pointer_cast<CustomSubTitleCell>(screen->locationTableView->cellForRow({0, 0}));

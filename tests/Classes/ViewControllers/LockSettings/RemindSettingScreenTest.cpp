@@ -9,6 +9,7 @@
 #include "Classes/Core/Screens/BaseNavigationController.h"
 #include "Classes/Core/Screens/ScreenMakers.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
+#include "Classes/Domain/FreshSave.h"
 #include "Classes/ViewControllers/LockSettings/HFRemindSettingViewController.h"
 #include "Classes/Views/RemindCells.h"
 #include "Platform/Services/StatisticsClient.h"
@@ -200,6 +201,35 @@ TEST_F(RemindSettingScreenTest, BothBackButtonsSaveTheMappedSettingsThenPop) {
         // The service holds what was sent.
         EXPECT_EQ(serverSettings(), conf);
     }
+}
+
+// Another phone of the owner turns "门锁断网" off while this one shows it on. Leaving after turning
+// "钥匙开锁" off must not turn the other back on, nor go as if saved: the screen stays, tells that the
+// settings changed elsewhere and shows the service's, and leaving again keeps both changes.
+TEST_F(RemindSettingScreenTest, LeavingNeverPutsBackWhatAnotherPhoneChanged) {
+    auto screen = open();
+    ASSERT_TRUE(ui.waitFor("selectSwitch-门锁断网")) << ui.dump();
+    auto conf = serverSettings();
+    ASSERT_EQ(conf["lock_no_network"], "Y");
+    conf["lock_no_network"] = "N";
+    ASSERT_EQ(otherPhoneCall("owner", kRemindEdit, {{"lock_id", "3"}, {"msg_conf", conf.dump()}})["rlt_code"],
+              "KX0000");
+    ASSERT_TRUE(flip("钥匙开锁")) << ui.error();
+    ASSERT_TRUE(ui.tap(screen->leftBarButton)) << ui.error();
+    ASSERT_TRUE(ui.waitUntil([&] { return !ui.alertText().empty(); }, 5));
+    EXPECT_EQ(ui.alertText(), alert(fresh_save::kChangedElsewhere));
+    ASSERT_TRUE(ui.pressAlert("确定")) << ui.error();
+    ui.settle();
+    EXPECT_EQ(nav->topViewController(), screen);
+    EXPECT_EQ(count(kRemindEdit), 0);
+    EXPECT_EQ(serverSettings(), conf);
+    EXPECT_FALSE(switchOn("门锁断网"));
+    EXPECT_TRUE(switchOn("钥匙开锁"));
+    ASSERT_TRUE(flip("钥匙开锁")) << ui.error();
+    ASSERT_TRUE(ui.tap(screen->leftBarButton)) << ui.error();
+    ASSERT_TRUE(ui.waitUntil([&] { return nav->topViewController() == root; })) << ui.dump();
+    EXPECT_EQ(serverSettings()["lock_no_network"], "N");
+    EXPECT_EQ(serverSettings()["key_open_door"], "N");
 }
 
 TEST_F(RemindSettingScreenTest, AfterAFailedLoadLeavingSendsNothing) {

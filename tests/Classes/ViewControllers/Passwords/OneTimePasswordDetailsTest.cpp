@@ -10,6 +10,7 @@
 #include "Classes/Core/Screens/ScreenMakers.h"
 #include "Classes/Core/Security/GesturePasswordStore.h"
 #include "Classes/Domain/CLLockView.h"
+#include "Classes/Domain/FreshSave.h"
 #include "Classes/ViewControllers/Passwords/HFBleOneTimePWDetailViewCtr.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "tests/Classes/ViewControllers/Passwords/PasswordsTestSupport.h"
@@ -229,6 +230,28 @@ TEST_F(OneTimePasswordDetailsTest, SavingSendsTypeOneAndTheRemarkThenPopsAndTell
                                  {"phone_sn", "SN"}}));
     EXPECT_EQ(storedName(), "快递员");
     EXPECT_EQ(nav->viewControllers().size(), 1u);
+    EXPECT_EQ(told, 1);
+}
+
+// Another phone of the owner renames the password's holder while this one shows the old name: a new
+// name typed over the old one is not saved over the other phone's as if nothing had changed. The
+// screen tells it and shows the service's name; saved again, the new one goes.
+TEST_F(OneTimePasswordDetailsTest, ASaveNeverGoesOverWhatAnotherPhoneChanged) {
+    auto screen = open(entry("11", "1", kNowMillis + 110 * kMinuteMillis));
+    ASSERT_EQ(
+        otherPhoneCall("owner", "pwd/edit_allocate.do",
+                       {{"lock_id", "3"}, {"pwd_no", "11"}, {"pwd_type", "1"}, {"pwd_user_name", "快递员"}})
+            .at("rlt_code"),
+        "KX0000");
+    expectHeldBack("oneTimePWDetailUserRemarkNameTF", "快递小哥", "保存");
+    EXPECT_EQ(count("pwd/edit_allocate.do"), 0);
+    EXPECT_EQ(storedName(), "快递员");
+    EXPECT_EQ(screen->oneTimePWDetailUserRemarkNameTF->text(), "快递员");
+    EXPECT_EQ(told, 0);
+    retype("oneTimePWDetailUserRemarkNameTF", "快递小哥");
+    ASSERT_TRUE(ui.tap("保存")) << ui.error();
+    ui.settle();
+    EXPECT_EQ(storedName(), "快递小哥");
     EXPECT_EQ(told, 1);
 }
 

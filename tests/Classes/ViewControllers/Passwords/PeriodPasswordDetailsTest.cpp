@@ -7,6 +7,7 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include "Classes/Core/Screens/ScreenMakers.h"
+#include "Classes/Domain/FreshSave.h"
 #include "Classes/ViewControllers/Passwords/HFBleLongTimePWDetailViewCtr.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Utils/WindowPresetHelper.h"
@@ -120,6 +121,7 @@ TEST_F(PeriodPasswordDetailsTest, AWindowLeftAloneIsSentAsHeldToTheMillisecond) 
     const auto start = kNowMillis + 17'123, end = kNowMillis + 30 * kPeriodDayMillis + 42'999;
     entry["valid_time_start"] = start;
     entry["valid_time_end"] = end;
+    service.seed({{"keypad_passwords", {entry}}});
     screen = std::dynamic_pointer_cast<HFBleLongTimePWDetailViewCtr>(
         ScreenMakers::make("HFBleLongTimePWDetailViewCtr", {{"pwModel", entry}}));
     ASSERT_TRUE(screen);
@@ -132,6 +134,54 @@ TEST_F(PeriodPasswordDetailsTest, AWindowLeftAloneIsSentAsHeldToTheMillisecond) 
     EXPECT_EQ(lastForms[kPeriodAllocate].at("pwd_user_name"), "李工");
     EXPECT_EQ(lastForms[kPeriodAllocate].at("valid_time_start"), std::to_string(start));
     EXPECT_EQ(lastForms[kPeriodAllocate].at("valid_time_end"), std::to_string(end));
+}
+
+// Another phone of the owner cuts the password's window to a week while this one shows the month. A
+// save of the holder's name alone must not put the month back, nor go as if saved: the screen tells
+// that the password changed elsewhere and shows the service's entry, and the next save keeps both.
+TEST_F(PeriodPasswordDetailsTest, ASaveNeverPutsBackWhatAnotherPhoneChanged) {
+    open();
+    const auto cutEnd = kNowMillis + 7 * kPeriodDayMillis;
+    ASSERT_EQ(otherPhoneCall("owner", kPeriodAllocate,
+                             {{"lock_id", "3"},
+                              {"pwd_no", "21"},
+                              {"pwd_type", "3"},
+                              {"pwd_user_name", "王工"},
+                              {"valid_time_start", std::to_string(kNowMillis)},
+                              {"valid_time_end", std::to_string(cutEnd)}})["rlt_code"],
+              "KX0000");
+    expectHeldBack("longTimePWDetailUserRemarkNameTF", "李工", "保存");
+    EXPECT_EQ(count(kPeriodAllocate), 0);
+    EXPECT_EQ(nav->topViewController(), screen);
+    EXPECT_EQ(told, 0);
+    EXPECT_EQ(screen->longTimePWDetailUserRemarkNameTF->text(), "王工");
+    EXPECT_EQ(window(), (PeriodTexts{"2026-01-01", "08:00", "2026-01-08", "08:00"}));
+    retype("longTimePWDetailUserRemarkNameTF", "李工");
+    ASSERT_TRUE(ui.tap("保存")) << ui.error();
+    ui.settle();
+    EXPECT_EQ(lastForms[kPeriodAllocate].at("pwd_user_name"), "李工");
+    EXPECT_EQ(lastForms[kPeriodAllocate].at("valid_time_end"), std::to_string(cutEnd));
+    EXPECT_EQ(told, 1);
+}
+
+// The text shown since it was revealed is not the service's once another phone changed it: a save
+// that leaves it alone leaves the service's text alone too.
+TEST_F(PeriodPasswordDetailsTest, ARevealedTextLeftAloneIsNotSentBack) {
+    open();
+    ASSERT_TRUE(ui.tap("查看密码")) << ui.error();
+    ui.settle();
+    ASSERT_EQ(screen->longTimeCustomPWTF->text(), "24681357");
+    ASSERT_EQ(
+        otherPhoneCall("owner", kPeriodAllocate,
+                       {{"lock_id", "3"}, {"pwd_no", "21"}, {"pwd_type", "3"}, {"pwd_text", "11223344"}})
+            .at("rlt_code"),
+        "KX0000");
+    retype("longTimePWDetailUserRemarkNameTF", "李工");
+    ASSERT_TRUE(ui.tap("保存")) << ui.error();
+    ui.settle();
+    EXPECT_EQ(lastForms[kPeriodAllocate].count("pwd_text"), 0u);
+    EXPECT_EQ(storedText(21), "11223344");
+    EXPECT_EQ(told, 1);
 }
 
 TEST_F(PeriodPasswordDetailsTest, TheEditingConditionGuardsTheTextAndEveryWindowAction) {
@@ -285,7 +335,8 @@ TEST_F(PeriodPasswordDetailsTest, RevealingSendsOneRequestAndARevealedTextIsSave
     EXPECT_EQ(nav->viewControllers().size(), 1u);
     EXPECT_EQ(told, 1);
 
-    // Hidden again, the text is not sent.
+    // Hidden again, the text is not sent (the entry opened as the service holds it again).
+    seedEntry(21, "3");
     open();
     ASSERT_TRUE(ui.tap("查看密码")) << ui.error();
     ui.settle();
