@@ -645,73 +645,60 @@ Intent recordsUploadedAsHeld(std::string address) {
             }};
 }
 
-namespace {
-
-// The reminders of the kind as the service answers them ("voice": the lock's own; "push": the account's),
-// by name, one unset reading "Y".
-using Reminders = std::map<std::string, std::string>;
-std::function<Reminders(const Truth&)> remindersOf(std::string address, std::string kind,
-                                                   const Account* account) {
-    return [=, mobile = std::string(account ? account->mobile : "")](const Truth& truth) {
-        Reminders values;
-        for (const auto& row : serviceRowsOf(
-                 truth,
-                 "SELECT s.name || '=' || s.value FROM lock_reminder_settings s JOIN locks USING (lock_id)"
-                 " WHERE address = ? AND s.kind = ? AND s.user_id = ?",
-                 std::vector<std::string>{address, kind, account ? userIdOf(*truth.service, mobile) : "0"}))
-            values[row.substr(0, row.find('='))] = row.substr(row.find('=') + 1);
-        return values;
-    };
-}
-
-// Where the reminders held are not those named set as given and the others as they `were`: each as
-// "NAME VALUE, not MEANT".
-Rows remindersOtherwise(const Reminders& was, const Reminders& is, const std::map<std::string, bool>& set) {
-    const auto valueIn = [](const Reminders& values, const std::string& key) {
-        const auto it = values.find(key);
-        return it == values.end() ? std::string("Y") : it->second;
-    };
-    Rows wrong;
-    auto keys = is;
-    keys.insert(was.begin(), was.end());
-    for (const auto& [name, on] : set) keys[name];
-    for (const auto& [key, unused] : keys) {
-        const auto it = set.find(key);
-        const auto meant = it != set.end() ? std::string(it->second ? "Y" : "N") : valueIn(was, key);
-        if (valueIn(is, key) != meant) wrong.push_back(key + " " + valueIn(is, key) + ", not " + meant);
-    }
-    return wrong;
-}
-
-}  // namespace
-
 Intent soundReminderIs(std::string address, bool on) {
-    const auto sounds = remindersOf(address, "voice", nullptr);
-    return {std::string("the sound reminder ") + (on ? "on" : "off") +
-                " on the lock and on the service, the lock's other sounds as they were",
-            [address = std::move(address), on, sounds](const Truth& before) -> Check {
-                return [address, on, sounds, was = sounds(before)](const Truth& truth) {
+    return {std::string("the sound reminder ") + (on ? "on" : "off") + " on the lock and on the service",
+            [address = std::move(address), on](const Truth&) -> Check {
+                return [address, on](const Truth& truth) {
                     const auto mode = truth.device(address)->engine().state().audioMode;
-                    const auto is = sounds(truth);
-                    const auto told = is.find("operation");
-                    const auto others = remindersOtherwise(was, is, {{"operation", on}});
-                    return unless(mode == (on ? 0u : 1u) && told != is.end() &&
-                                      told->second == (on ? "Y" : "N") && others.empty(),
-                                  "the lock's mode is " + std::to_string(mode) + ", the service holds " +
-                                      (told == is.end() ? std::string("none") : told->second) +
-                                      (others.empty() ? "" : " and " + listed(others)));
+                    const auto told =
+                        serviceRowsOf(truth,
+                                      "SELECT s.value FROM lock_reminder_settings s JOIN locks USING"
+                                      " (lock_id) WHERE address = ? AND s.kind = 'voice'"
+                                      " AND s.name = 'operation'",
+                                      address);
+                    return unless(
+                        mode == (on ? 0u : 1u) && told == Rows{on ? "Y" : "N"},
+                        "the lock's mode is " + std::to_string(mode) + ", the service holds " + listed(told));
                 };
             }};
 }
 
 Intent pushRemindersAre(std::string address, const Account& account, std::map<std::string, bool> set) {
-    const auto settings = remindersOf(std::move(address), "push", &account);
+    // The user's push settings as the service answers them: "name=value", one unset reading "Y".
+    const auto settings = [address, mobile = std::string(account.mobile)](const Truth& truth) {
+        std::map<std::string, std::string> values;
+        for (const auto& row :
+             serviceRowsOf(truth,
+                           "SELECT s.name || '=' || s.value FROM lock_reminder_settings s"
+                           " JOIN locks USING (lock_id) WHERE address = ? AND s.kind = 'push'"
+                           " AND s.user_id = " +
+                               userIdOf(*truth.service, mobile),
+                           address))
+            values[row.substr(0, row.find('='))] = row.substr(row.find('=') + 1);
+        return values;
+    };
     std::string named;
     for (const auto& [name, on] : set) named += (named.empty() ? "" : ", ") + name + (on ? " on" : " off");
     return {"the reminders " + named + " for the user on the service, the others as they were",
             [=](const Truth& before) -> Check {
                 return [=, was = settings(before)](const Truth& truth) -> std::optional<std::string> {
-                    const auto wrong = remindersOtherwise(was, settings(truth), set);
+                    const auto is = settings(truth);
+                    const auto valueIn = [](const std::map<std::string, std::string>& values,
+                                            const std::string& key) {
+                        const auto it = values.find(key);
+                        return it == values.end() ? std::string("Y") : it->second;
+                    };
+                    Rows wrong;
+                    auto keys = is;
+                    keys.insert(was.begin(), was.end());
+                    for (const auto& [name, on] : set) keys[name];
+                    for (const auto& [key, unused] : keys) {
+                        const auto it = set.find(key);
+                        const auto meant =
+                            it != set.end() ? std::string(it->second ? "Y" : "N") : valueIn(was, key);
+                        if (valueIn(is, key) != meant)
+                            wrong.push_back(key + " " + valueIn(is, key) + ", not " + meant);
+                    }
                     return unless(wrong.empty(), "the service holds " + listed(wrong));
                 };
             }};

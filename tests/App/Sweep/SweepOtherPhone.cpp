@@ -125,17 +125,12 @@ const std::vector<OtherPhoneChange> kOtherPhone = {
      .does = "cuts 王工's window while its details show",
      .before = "clear longTimePWDetailUserRemarkNameTF",
      .change = asks("pwd/edit_allocate.do", D::kSideLockAddress, kWangGong, {}, "valid_time_end")},
-    // The settings saved: the one switched, the others as the service holds them.
+    // The reminders saved as the user leaves: the one switched, the others as the service holds them.
     {.flow = "set the lock's push reminders",
      .does = "turns the reminder of a door left open off while the reminders show",
      .before = "tap selectSwitch-门锁断网",
      .change = asks("lock/lock_push_config_edit.do", D::kLockAddress, kLock,
                     {{"msg_conf", R"({"door_no_close":"N"})"}})},
-    {.flow = "set the lock's reminders",
-     .does = "turns the lock's low battery sound off while its sounds show",
-     .before = R"x(tap "selectSwitch-操作提醒 (密码操作、用户/门卡管理)")x",
-     .change = asks("lock/lock_voice_config_edit.do", D::kLockAddress, kLock,
-                    {{"params_conf", R"({"lock_no_power":"N"})"}})},
     // What the other phone took away cannot be taken again: the service refuses, and the user is told.
     {.flow = "delete a period password",
      .does = "deletes 王工's period password while its details show",

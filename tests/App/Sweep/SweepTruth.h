@@ -184,7 +184,6 @@ Intent memberAdded(std::string address, std::string name, std::string remark, bo
 Intent keypadPasswordEdited(std::string address, std::string holder, std::string name, std::string digits);
 // The records the lock held are on the service, with their ways, slots and times.
 Intent recordsUploadedAsHeld(std::string address);
-// The lock's operation sound on or off on the lock and on the service; its other sounds as they were.
 Intent soundReminderIs(std::string address, bool on);
 // The user's push reminder of that name is on or off on the service; the user's others as they were.
 Intent pushReminderIs(std::string address, const Account& account, std::string name, bool on);
