@@ -310,6 +310,36 @@ TEST_F(BleLinkTest, AFirstReportThatNeverComesEndsEachWaitForItAsUnknownWithOneA
     EXPECT_TRUE(screens->alerts.empty());
 }
 
+// The first report's wait, once over, has read the state: what the central is asked afterwards (a
+// screen's check, a scan, a connection) is answered at once as that state (unknown), each with its
+// alert, as after a report of it, and waits no more. A screen that closes on the state would otherwise
+// close a second after it opens, each time it is opened again, and tell it each time.
+TEST_F(BleLinkTest, AStateReadAsTheFirstReportsWaitEndsServesWhatIsAskedAfterIt) {
+    addLock();
+    auto device = find();
+    radio->withholdFirstStateReports();
+    service->bleCoreService()->setCentralManager(nullptr);
+    service->bleCoreService()->centralManager();
+    ScanAndConnect attempts(*service, device);
+    auto& errors = attempts.errors;
+    attempts.both().front()();
+    runFor(2 * BleService::kFirstStateWait);
+    ASSERT_EQ(errors.size(), 1u);
+    for (const auto& attempt : attempts.both()) {
+        errors.clear();
+        screens->alerts.clear();
+        attempt();
+        ASSERT_EQ(errors.size(), 1u) << "it waits for a report again";
+        EXPECT_EQ(errors[0]->code, -201);
+        ASSERT_EQ(screens->alerts.size(), 1u);
+        EXPECT_EQ(screens->lastAlertMessage(), "蓝牙服务出现异常，请稍后重试");
+    }
+    bool checked = false;
+    service->whenStateReported([&] { checked = true; });
+    EXPECT_TRUE(checked) << "a screen's check waits for a report again";
+    service->stopMorvanesScan();
+}
+
 // A link lost while its end was asked for has ended as asked: the disconnect handler hears it, a send
 // left without its reply hears the link went, and nothing brings the link back. Lost idle (time-out,
 // which the core would otherwise mend with a reconnect) or during an exchange (ended by the lock).
