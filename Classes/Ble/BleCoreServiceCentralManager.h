@@ -69,8 +69,10 @@ class BleCoreServiceCentralManager : public platform::bt::CentralManagerDelegate
 
     bool checkBleStatus() const { return centralManagerState() == 5; }
     int centralManagerState() const;
-    // False until the adapter first reports (the state reads 0 before and after an "unknown" report).
-    bool centralManagerStateReported() const { return cbCentralManager_->hasReportedState(); }
+    // False until the adapter first reports (the state reads 0 before and after an "unknown" report), or
+    // until the wait for that report is over (markStateRead): the state read then stands for one.
+    bool centralManagerStateReported() const { return stateRead_ || cbCentralManager_->hasReportedState(); }
+    void markStateRead() { stateRead_ = true; }
     bool isScaning() const { return cbCentralManager_ && cbCentralManager_->isScanning(); }
 
     const std::map<std::string, BleDevicePtr>& devicesMap() const { return scanDevicesMap_; }
@@ -111,6 +113,7 @@ class BleCoreServiceCentralManager : public platform::bt::CentralManagerDelegate
     std::shared_ptr<NSSafeTimer> makeTimer(double interval, void (BleCoreServiceCentralManager::*action)());
 
     std::shared_ptr<platform::bt::CentralManager> cbCentralManager_;
+    bool stateRead_ = false;
     std::map<std::string, BleDevicePtr> scanDevicesMap_;
     std::vector<BleDevicePtr> currentScanedDevices_;
     BleDevicePtr needToConnectDevice_;

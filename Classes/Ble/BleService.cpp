@@ -71,10 +71,13 @@ void BleService::startFirstStateWait() {
     if (firstStateWait_) return;
     const auto wait = firstStateWait_ = ++firstStateWaits_;
     auto weak = weakAs<BleService>();
-    platform::RunLoop::main().postAfter(kFirstStateWait, [weak, wait] {
+    std::weak_ptr<BleCoreServiceCentralManager> central = bleCoreService_->centralManager();
+    platform::RunLoop::main().postAfter(kFirstStateWait, [weak, wait, central] {
         auto self = weak.lock();
         if (!self || self->firstStateWait_ != wait) return;
-        // No report in time: the state as read now (unknown), as if reported.
+        // No report in time: the state as read now (unknown), as if reported, and so from now on for
+        // this central; waiting again would only tell it again a second later.
+        if (auto waited = central.lock()) waited->markStateRead();
         self->hearState(self->bleCoreService_->centralManagerState());
     });
 }

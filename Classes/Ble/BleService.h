@@ -48,7 +48,8 @@ class BleService : public BleCoreServiceDelegate, public platform::SharedSelf<Bl
     bool checkBleAvailable();
     // The same, telling the user nothing.
     bool isPoweredOn() { return bleCoreService_->centralManager()->checkBleStatus(); }
-    // Whether the central has reported the adapter's state (a new one has not, for a moment).
+    // Whether the central has reported the adapter's state (a new one has not, for a moment), or the
+    // wait for its first report is over: what is asked afterwards goes by the state read then.
     bool stateReported() { return bleCoreService_->centralManagerStateReported(); }
     // Runs `heard` once the central has reported the adapter's state: at once when it has, else at its
     // first report, or kFirstStateWait seconds on without one (the state still reading unknown).
