@@ -47,8 +47,10 @@ enum class Fault {
     Late,
     Away,
     // At the first touch: the lock out of range since before the world started, so that the phone has
-    // never seen it.
+    // never seen it; or the phone's Bluetooth hanging as the application's next central starts, which
+    // then never hears the adapter's state.
     Unseen,
+    BluetoothSilent,
     BluetoothOff,
     BluetoothUnknown,
     BluetoothResetting,
@@ -58,7 +60,9 @@ enum class Fault {
     Undone,
     // A request to the service: never answered, answered with a page that is not JSON, refused (in
     // each way of the refusals below, or as a session the service has ended by either of its codes),
-    // answered with success but without the data, or the network goes off as it is made.
+    // answered with success but without the data, or the network goes off as it is made; a page of a
+    // list answered short though its total says more rows follow (as from a service that filters rows
+    // after paging).
     Hang,
     NotJson,
     Refused,
@@ -66,6 +70,7 @@ enum class Fault {
     SessionElsewhere,
     NoData,
     NetworkOff,
+    ShortPage,
     // At a command or a request: the application is killed and opened again.
     Relaunch,
 };
@@ -135,10 +140,11 @@ extern const std::vector<RefusalText> kRefusalTexts;
 // A request that reads a list the screens show, and the words they tell its failed read by. To the
 // application a success without the list is a reply that is not JSON: that list's failure, told in
 // those words, or by nothing where the read is a quiet refresh on the way. A break the expected table names for a reply that is not JSON at such a step is so one
-// of a success without data there too.
+// of a success without data there too. A list read by pages meets a page cut short.
 struct ListRead {
     const char* path;
     const char* told;
+    bool paged = false;
 };
 extern const std::vector<ListRead> kListReads;
 // The list read a step makes (`Step::what`); none when it reads none.

@@ -71,7 +71,7 @@ const std::vector<Expected> kExpected = {
      "the service's gateway changed though the flow failed"},
     {{"add a gateway and set its Wi-Fi"}, "0x601B", {F::Cut, F::Late, F::Away, F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting, F::Relaunch},
      "the service's gateway changed though the flow failed"},
-    {{"add a gateway and set its Wi-Fi"}, "10.9.0.2", {F::Fail103, F::Fail106, F::Away, F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting},
+    {{"add a gateway and set its Wi-Fi"}, "10.9.0.2", {F::Fail103, F::Fail106, F::Away, F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting, F::BluetoothSilent},
      "the service's gateway changed though the flow failed"},
     {{"add a gateway and set its Wi-Fi"}, "node/list.do", {F::SessionEnded, F::SessionElsewhere, F::Relaunch},
      "the service's gateway changed though the flow failed"},
@@ -86,7 +86,7 @@ const std::vector<Expected> kExpected = {
      "the next try from the start failed at wait-for HFAddGatewayAlertView"},
     {{"add a gateway and set its Wi-Fi"}, "0x601B", {F::Cut, F::Late, F::Away, F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting, F::Relaunch},
      "the next try from the start failed at wait-for HFAddGatewayAlertView"},
-    {{"add a gateway and set its Wi-Fi"}, "10.9.0.2", {F::Fail103, F::Fail106, F::Away, F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting},
+    {{"add a gateway and set its Wi-Fi"}, "10.9.0.2", {F::Fail103, F::Fail106, F::Away, F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting, F::BluetoothSilent},
      "the next try from the start failed at wait-for HFAddGatewayAlertView"},
     {{"add a gateway and set its Wi-Fi"}, "node/list.do", {F::SessionEnded, F::SessionElsewhere, F::Relaunch},
      "the next try from the start failed at wait-for HFAddGatewayAlertView"},
@@ -204,6 +204,12 @@ const std::vector<Expected> kExpected = {
      "the flow reported its failure 2 times"},
     {{"bind a lock on the older screens"}, "10.1.9.2", {F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting},
      "the flow reported its failure 2 times"},
+    // With Bluetooth silent the restarted search tells of Bluetooth, and its failure waits under the list of
+    // locks still on show, for the user to search again or cancel; its alert still covers the screen as the
+    // user goes back.
+    {{"bind a lock on the older screens"}, "10.1.9.2", {F::BluetoothSilent}, "3 alerts for one fault"},
+    {{"bind a lock on the older screens"}, "10.1.9.2", {F::BluetoothSilent},
+     "the next try from the start failed at open MainViewController: the screen is covered by <alert>: close it first (alert 确定)"},
     {{"bind a lock on the older screens"}, "blm/lock/install.do", {F::Hang, F::NotJson, {F::Refused, "KX9001 without a message"}, {F::Refused, "KX9001"}, {F::Refused, "KX3016 without a message"}, {F::Refused, "KX3017"}, {F::Refused, "KX3017 with an empty message"}, {F::Refused, "BLM03107"}, F::NetworkOff},
      "the flow reported its failure 2 times"},
     // The lock confirmed its key but its answer never came (or the application was killed after it): the run
@@ -730,7 +736,7 @@ const std::vector<Expected> kExpected = {
     // --- unlock on the older unlock screen
     // Without Bluetooth the older unlock screen tells it, fails and closes; the lock management screen under it
     // opens it again, which tells of Bluetooth once more.
-    {{"unlock on the older unlock screen"}, "10.1.2.5", {F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting},
+    {{"unlock on the older unlock screen"}, "10.1.2.5", {F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting, F::BluetoothSilent},
      "3 alerts for one fault"},
     // After the opening the screen it returns to reads again (the older list, the pending deletions), and tells
     // its own failure.

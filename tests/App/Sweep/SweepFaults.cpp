@@ -34,6 +34,8 @@ const char* nameOf(Fault fault) {
             return "lock out of range";
         case Fault::Unseen:
             return "lock never seen";
+        case Fault::BluetoothSilent:
+            return "Bluetooth never reports its state";
         case Fault::BluetoothOff:
             return "Bluetooth off";
         case Fault::BluetoothUnknown:
@@ -56,6 +58,8 @@ const char* nameOf(Fault fault) {
             return "session ended (CM0003)";
         case Fault::NoData:
             return "service succeeds without data";
+        case Fault::ShortPage:
+            return "service answers a page short";
         case Fault::NetworkOff:
             return "network off";
         case Fault::Relaunch:
@@ -66,8 +70,8 @@ const char* nameOf(Fault fault) {
 
 namespace {
 
-const std::vector<Fault> kAtFirstTouch = {Fault::Away, Fault::Unseen, Fault::BluetoothOff,
-                                          Fault::BluetoothUnknown, Fault::BluetoothResetting};
+const std::vector<Fault> kAtFirstTouch = {Fault::Away,         Fault::Unseen,           Fault::BluetoothSilent,
+                                          Fault::BluetoothOff, Fault::BluetoothUnknown, Fault::BluetoothResetting};
 const std::vector<Fault> kAtLink = {Fault::Fail103,      Fault::Fail106,          Fault::Exchange,
                                     Fault::Away,         Fault::BluetoothOff,     Fault::BluetoothUnknown,
                                     Fault::BluetoothResetting};
@@ -80,7 +84,7 @@ const std::vector<Fault> kAtCommand = {Fault::Mute,         Fault::Wrong,
                                        Fault::Relaunch};
 const std::vector<Fault> kAtRequest = {Fault::Hang,         Fault::NotJson,          Fault::Refused,
                                        Fault::SessionEnded, Fault::SessionElsewhere, Fault::NoData,
-                                       Fault::NetworkOff,   Fault::Relaunch};
+                                       Fault::NetworkOff,   Fault::ShortPage,        Fault::Relaunch};
 
 // A status no command's rules know.
 constexpr std::uint32_t kUnknownStatus = 0x5A;
@@ -289,6 +293,8 @@ const std::vector<RefusalText> kRefusalTexts = joined({{
     linkFails({"未发现设备", "连接设备失败", "连接设备失败", "连接设备失败", "连接设备失败"},
               {"add a door card", "delete a door card", "add a gateway and set its Wi-Fi", "set a gateway's Wi-Fi",
                "set a lock's Wi-Fi", "set the lock's reminders"}),
+    // The gateway found on the way is searched for again as the link is made.
+    radio(kFirstTouch, {Fault::BluetoothSilent}, "未发现设备", {"add a gateway and set its Wi-Fi"}),
     radio(kBleCmdAddCard, kCommandLost, "通知门锁添加门卡失败", {"add a door card"}),
     radio(kBleCmdDeleteCard, std::vector<Fault>{Fault::Mute, Fault::Short, Fault::Broken} + kLinkLost + kBluetooth,
           "门锁删除门卡失败", {"delete a door card"}),
@@ -326,14 +332,14 @@ const std::vector<RefusalText> kRefusalTexts = joined({{
 // The lists read alike tell a failed read by the request layer's words; the one-time history by the
 // words of a reply that is not JSON.
 const std::vector<ListRead> kListReads = {
-    {"lock/list.do", "网络请求出错了"},
-    {"blm/lock/list.do", "网络请求出错了"},
+    {"lock/list.do", "网络请求出错了", true},
+    {"blm/lock/list.do", "网络请求出错了", true},
     {"lock/auth_user.do", "网络请求出错了"},
     {"lock/device_list.do", "网络请求出错了"},
-    {"node/list.do", "网络请求出错了"},
+    {"node/list.do", "网络请求出错了", true},
     {"pwd/list.do", "网络请求出错了"},
-    {"lock/open_lock_his_list.do", "网络请求出错了"},
-    {"pwd/once_his_list.do", kNoMessage},
+    {"lock/open_lock_his_list.do", "网络请求出错了", true},
+    {"pwd/once_his_list.do", kNoMessage, true},
 };
 
 const ListRead* listReadAt(const std::string& what) {
@@ -343,7 +349,7 @@ const ListRead* listReadAt(const std::string& what) {
 }
 
 bool lasts(Fault fault) {
-    return fault == Fault::NetworkOff || fault == Fault::Away || fault == Fault::Unseen ||
+    return fault == Fault::NetworkOff || fault == Fault::Away || fault == Fault::Unseen || fault == Fault::BluetoothSilent ||
            std::find(kBluetooth.begin(), kBluetooth.end(), fault) != kBluetooth.end();
 }
 
@@ -417,6 +423,13 @@ const char* toldFor(const std::string& flow, const Strike& strike) {
             if (row.status == kOtherStatus) other = &row;
         }
     }
+    // A central that never hears its state finds nothing by a search: a device the phone has not met yet
+    // is not found, one the way to the start found is not reached (but where a row says otherwise).
+    if (strike.fault == Fault::BluetoothSilent) {
+        const auto swept = std::find_if(kFlows.begin(), kFlows.end(), [&](const Flow& f) { return flow == f.name; });
+        const bool seen = swept != kFlows.end() && swept->seenOnTheWay;
+        return toldFor(flow, {strike.step, seen ? Fault::Away : Fault::Unseen});
+    }
     if (!other) return nullptr;
     if (other->atCommand()) return other->told;
     if (!strike.refusal->message) return other->bare;
@@ -452,6 +465,7 @@ std::vector<Strike> strikesAt(const Step& step, bool exchanges, bool seenOnTheWa
     for (const auto fault : faults) {
         if (fault == Fault::Exchange && !exchanges) continue;
         if (fault == Fault::Unseen && seenOnTheWay) continue;
+        if (fault == Fault::ShortPage && !(listReadAt(step.what) && listReadAt(step.what)->paged)) continue;
         if (fault == Fault::Refused) {
             std::set<std::string> named;
             for (const auto& row : kRefusalTexts)

@@ -468,6 +468,9 @@ Judge::Case Judge::runCase(const std::vector<Strike>& strikes) {
     for (const auto& text : emptyStates(c.endScreen + c.shown))
         if (!clean.emptyStates.count(text))
             c.broken.push_back({"it shows " + text + " where the clean run showed none"});
+    // Read last, as it loads more of the list than the case did.
+    if (strikes.back().fault == Fault::ShortPage)
+        for (auto& b : shortPageBroken(strikes.back())) c.broken.push_back(std::move(b));
     const auto retryFrom = announcements.size();
     std::vector<Break> unfired;
     for (const auto& a : armed)

@@ -67,6 +67,12 @@ class Judge : public Runs {
     // The list on show, scrolled down to its end a page at a time (loading more), against the rows it
     // should hold, each once and in order.
     std::optional<std::string> listDiffers(const Rows& expected);
+    // The rows of the list on show that holds the most of the texts, once scrolled down to its end.
+    Rows listReadToItsEnd(const Rows& texts);
+    // After a page cut short (the strike's), the paged list its path reads, when on show, goes on past
+    // it as the user scrolls to its end: every row the service lists shows once, in order, but maybe
+    // one, the row the page left out (read again only as the list is read again).
+    std::vector<Break> shortPageBroken(const Strike& strike);
     // The rows of the table on screen that holds the most of the texts.
     Rows listShown(const Rows& texts);
     // What an act is judged against, read at its first touch (the secrets it handles watched from then):

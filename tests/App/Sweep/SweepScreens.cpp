@@ -216,11 +216,33 @@ std::vector<Break> Judge::pagedListsBroken() {
 }
 
 std::optional<std::string> Judge::listDiffers(const Rows& expected) {
+    return rowsDiffer(listReadToItsEnd(expected), expected);
+}
+
+Rows Judge::listReadToItsEnd(const Rows& texts) {
     for (int i = 0; i < 12; ++i) {
         if (!session->run("scroll down").ok) break;
         runFor(2);
     }
-    return rowsDiffer(listShown(expected), expected);
+    return listShown(texts);
+}
+
+std::vector<Break> Judge::shortPageBroken(const Strike& strike) {
+    const auto list = std::find_if(kPagedLists.begin(), kPagedLists.end(), [&](const PagedList& l) {
+        return l.path == tableName(strike.step.what);
+    });
+    if (list == kPagedLists.end()) return {};
+    const auto expected = list->rows(truth(), flow().account);
+    if (listShown(expected).empty()) return {};
+    const auto shown = listReadToItsEnd(expected);
+    const auto differ = rowsDiffer(shown, expected);
+    if (!differ) return {};
+    for (std::size_t left = 0; left < expected.size(); ++left) {
+        auto but = expected;
+        but.erase(but.begin() + std::ptrdiff_t(left));
+        if (!rowsDiffer(shown, but)) return {};
+    }
+    return {{std::string(list->name) + " stops at a page cut short", *differ + "\n" + session->dump()}};
 }
 
 Rows Judge::listShown(const Rows& texts) {

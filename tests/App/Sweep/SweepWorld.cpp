@@ -14,6 +14,7 @@
 #include "App/ApplicationLife.h"
 #include "App/DemoEnvironment.h"
 #include "Classes/Ble/BleCoreService.h"
+#include "Classes/Ble/BleService.h"
 #include "Classes/ViewControllers/Home/HFRecordListViewCtr.h"
 #include "Classes/ViewControllers/Passwords/HFOneTimePWViewCtr.h"
 #include "Peers/LockService/BindRoutes.h"
@@ -375,17 +376,17 @@ std::map<std::string, std::string> othersHeld(const Truth& truth, const std::str
 }
 
 const std::vector<PagedList> kPagedLists = {
-    {"the device list", "unlock on the lock's home screen", {}, locksListed},
-    {"the unlock records of 前门", "read a lock's unlock records from the service",
+    {"the device list", "unlock on the lock's home screen", "lock/list.do", {}, locksListed},
+    {"the unlock records of 前门", "read a lock's unlock records from the service", "lock/open_lock_his_list.do",
      {"tap 前门", "wait-for unlockButton", "tap 更多", "wait-for 门禁卡开门"},
      frontDoorRecords,
      HFRecordListViewCtr::kPageSize},
-    {"the one-time passwords of 前门", "send a one-time password of a networked lock",
+    {"the one-time passwords of 前门", "send a one-time password of a networked lock", "pwd/once_his_list.do",
      {"tap 前门", "wait-for unlockButton", "tap 设置", "wait-for 门锁设置", "tap 一次性密码",
       "wait-for addNewPWHeaderButton"},
      frontDoorOneTimePasswords,
      HFOneTimePWViewCtr::kPageSize},
-    {"the gateway list", "set a gateway's Wi-Fi", {"?tap 网关列表", "wait-for 客厅网关"}, gatewaysListed},
+    {"the gateway list", "set a gateway's Wi-Fi", "node/list.do", {"?tap 网关列表", "wait-for 客厅网关"}, gatewaysListed},
 };
 
 Rows tableRows(platform::ui::TableView& table) {
@@ -574,6 +575,10 @@ void World::installTransport() {
                                                       R"(","rlt_msg":")" + kSessionLostText + R"("})");
                     case Fault::NoData:
                         return reply.respond(200, withoutData(path, request));
+                    case Fault::ShortPage:
+                        // Its last row left out, its total kept; answered below.
+                        demo->service()->setNextShortPage(path, 1);
+                        break;
                     case Fault::NetworkOff:
                         platform::Reachability::setOverride(false);
                         return reply.fail(
@@ -738,6 +743,11 @@ void World::onCommand(const std::string& address, std::uint16_t code) {
 void World::loseRadio(Fault fault, const std::shared_ptr<locksim::SimulatedLock>& lock) {
     auto radio = platform::bt::SimulatedRadio::shared();
     if (fault == Fault::Away || fault == Fault::Unseen) return lock->setDistance(2 * radio->timing.range);
+    if (fault == Fault::BluetoothSilent) {
+        // The central the application makes next (as after a link it let go) is the one that hangs.
+        radio->withholdFirstStateReports();
+        return BleService::sharedInstance()->bleCoreService()->setCentralManager(nullptr);
+    }
     radio->setAdapterState(fault == Fault::BluetoothOff       ? ManagerState::PoweredOff
                            : fault == Fault::BluetoothUnknown ? ManagerState::Unknown
                                                               : ManagerState::Resetting);

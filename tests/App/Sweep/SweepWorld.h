@@ -89,6 +89,8 @@ std::map<std::string, std::string> othersHeld(const Truth& truth, const std::str
 struct PagedList {
     const char* name;
     const char* flow;
+    // The path its pages are read by.
+    const char* path;
     Lines to;
     std::function<Rows(const Truth&, const Account&)> rows;
     // The rows a page of it holds, as the application asks for them.
@@ -149,7 +151,8 @@ class World : public testing_support::LockAppTest {
     const Strike* record(Step::Kind kind, const std::string& what);
     void onLink(const std::string& address);
     void onCommand(const std::string& address, std::uint16_t code);
-    // The lock goes out of range, or Bluetooth goes off, unknown or resetting.
+    // The lock goes out of range, or Bluetooth goes off, unknown or resetting, or hangs as the
+    // application's next central starts, which then never hears its first report.
     static void loseRadio(Fault fault, const std::shared_ptr<locksim::SimulatedLock>& lock);
     // The steps of the flow's clean run, from its first touch on, in the order they came.
     std::vector<Step> stepsMet(std::size_t to) const;
