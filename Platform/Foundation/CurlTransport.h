@@ -5,10 +5,12 @@
 // the service is closing before the write is left for a new one (once), an HTTP/2 stream the service
 // never took (refused, past its GOAWAY's last stream id) goes out again, and a request written into a
 // connection that then ended without a reply, or with its headers cut, fails (the .cpp tells how these
-// are told apart). Requests started together share an HTTP/2 connection; TLS sessions are resumed. A
-// reply is read up to its request's bound. A moved path (307, 308) is followed within the same scheme,
-// host and port. Proxies are libcurl's (https_proxy and its like), except for a loopback service,
-// which is always reached directly. Every failure carries its cause (url_error::failureReasonOf).
+// are told apart). Requests started together over https share an HTTP/2 connection or resume the TLS
+// session; plain http (loopback only) is HTTP/1.1, a connection each; a connection idle 3 seconds is
+// not used again. A reply is read up to its request's bound (8 MB by default). A moved path (307, 308)
+// is followed within the same scheme, host and port, three hops at most. Proxies are libcurl's
+// (https_proxy and its like), except for a loopback service, which is always reached directly. Every
+// failure carries its cause (url_error::failureReasonOf).
 
 #include <map>
 #include <memory>
