@@ -876,9 +876,10 @@ TEST_F(SweepTablesTest, EveryChangeOfTheOtherPhoneNamesAFlowAndItsLines) {
         lines.insert(lines.end(), flow.act.begin(), flow.act.end());
         const auto at = std::find(lines.begin(), lines.end(), change.before);
         EXPECT_NE(at, lines.end()) << flow.name << " has no line " << change.before;
-        if (change.readBy)
+        if (change.readBy) {
             EXPECT_NE(std::find(at, lines.end(), change.readBy), lines.end())
                 << flow.name << " reads again by no line " << change.readBy << " after " << change.before;
+        }
         EXPECT_EQ(change.readBy == nullptr, change.shows.empty())
             << flow.name << ": what shows once read, and when";
         EXPECT_TRUE(!change.removes || change.shows.empty())
