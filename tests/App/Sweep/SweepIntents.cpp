@@ -714,13 +714,18 @@ constexpr const char* kGatewayPlaced =
     " || IFNULL(json_extract(info, '$.region_code'), '-') FROM gateways WHERE node_no = ?";
 
 Intent gatewayAs(std::string node, std::string name, std::string place, std::string region) {
-    const auto what = name + " at " + place;
-    return rowsBecome("the gateway named " + name + " at " + place + " in region " +
-                          (region.empty() ? "as it was" : region),
-                      kGatewayPlaced, std::move(node), [what, region](const Rows& before, const Truth&) {
-                          const auto kept = before.empty() ? std::string(" in region -")
-                                                           : before[0].substr(before[0].rfind(" in region "));
-                          return Rows{what + (region.empty() ? kept : " in region " + region)};
+    // An empty place or region: as it was before the act.
+    return rowsBecome("the gateway named " + name + " at " + (place.empty() ? "its place as it was" : place) +
+                          " in region " + (region.empty() ? "as it was" : region),
+                      kGatewayPlaced, std::move(node), [name, place, region](const Rows& before, const Truth&) {
+                          const std::string row = before.empty() ? "" : before[0];
+                          const auto in = row.rfind(" in region ");
+                          const auto at = row.find(" at ");
+                          const bool read = in != std::string::npos && at != std::string::npos && at < in;
+                          const auto keptPlace = read ? row.substr(at + 4, in - at - 4) : std::string("-");
+                          const auto keptRegion = read ? row.substr(in) : std::string(" in region -");
+                          return Rows{name + " at " + (place.empty() ? keptPlace : place) +
+                                      (region.empty() ? keptRegion : " in region " + region)};
                       });
 }
 

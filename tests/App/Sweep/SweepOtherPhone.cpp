@@ -15,6 +15,8 @@
 #include <optional>
 
 #include "App/DemoEnvironment.h"
+#include "Classes/Core/Screens/AlertViewHelp.h"
+#include "Classes/Domain/FreshSave.h"
 #include "Peers/LockSim/SimulatedLock.h"
 #include "tests/App/Sweep/SweepJudge.h"
 #include "tests/App/Sweep/SweepScreens.h"
@@ -104,16 +106,18 @@ const std::vector<OtherPhoneChange> kOtherPhone = {
      .shows = {viewShows("the gateway's remark", "remarkNameTextField", gatewayRemark)}},
     // The details save the remark typed, and the region as the service holds it: not the one they read.
     {.flow = "set a gateway's Wi-Fi: its remark alone saved",
-     .does = "moves the gateway to another region while its details show",
+     .does = "moves the gateway to another region and street while its details show",
      .before = "clear remarkNameTextField",
-     .change = asks("node/edit.do", D::kGatewayAddress, kGateway, {{"region_code", "330106"}})},
-    // The lock's home read again by a pull: its settings show the name the service now answers.
+     .change = asks("node/edit.do", D::kGatewayAddress, kGateway,
+                    {{"region_code", "330106"}, {"address", "文二路 1 号"}})},
+    // The lock's home read again by a pull: its settings, shown before, show the name the service now
+    // answers.
     {.flow = "set a lock's address",
-     .does = "renames the lock while its home shows",
-     .before = "tap 设置",
+     .does = "renames the lock while its settings show",
+     .before = "scroll 门锁地址",
      .change = asks("lock/edit.do", D::kLockAddress, kLock, {{"op_type", "0"}, {"remark_name", "北屋门"}}),
-     .then = {"refresh", "wait-gone <busy>"},
-     .readBy = "wait-for 门锁设置",
+     .then = {"tap 主页", "wait-for unlockButton", "refresh", "wait-gone <busy>", "tap 设置", "wait-for 门锁设置"},
+     .readBy = "scroll 门锁地址",
      .shows = {rowShows("the lock's name in its settings", "门锁名称",
                         nameListed(kDemoUser, D::kLockAddress))}},
     // The details save the remark or the holder typed; the window they showed is no longer the key's.
@@ -225,8 +229,30 @@ std::vector<Break> Judge::withOtherPhone(const OtherPhoneChange& change) {
         if (change.told && all.find(change.told) == std::string::npos)
             broken.push_back({std::string("its failure is not told by \"") + change.told + "\"", all});
         for (auto& b : leftAloneChanged(changesOfAnyCase())) broken.push_back(std::move(b));
-    } else if (shown.successes == 0 && told && leftAloneChanged(changesOfAnyCase()).empty()) {
-        // The change told, and nothing sent: the user sees it and tries again.
+    } else if (shown.successes == 0 && told && leftAloneChanged(changesOfAnyCase()).empty() &&
+               all.find(fresh_save::kChangedElsewhere) != std::string::npos) {
+        // The change told, and nothing sent: the user confirms, does again what the flow does and saves
+        // again, over what the screen now shows. That save goes, once, and sends back nothing the
+        // other phone changed.
+        const auto from2 = announcements.size();
+        deadline = now() + kLongest;
+        inFaultedAct = true;
+        run({std::string("?alert ") + AlertViewHelp::kButton}, failed);
+        // What the user means now is read from what the screen shows now.
+        noteHeld();
+        const auto checksAgain = intentChecks();
+        const bool through2 = run(Lines(at, lines.end()), failed);
+        inFaultedAct = false;
+        drain(firstTouch);
+        const auto shownAgain = whatWasShown(from2, announcements.size());
+        if (flow().success ? shownAgain.successes != 1 : !through2)
+            broken.push_back({"saved again once told, its success shown " + std::to_string(shownAgain.successes) +
+                                  " times" + (through2 ? "" : ", stopped at " + failed),
+                              announced(from2)});
+        if (shownAgain.reports + shownAgain.layer > 0)
+            broken.push_back({"saved again once told, it showed a failure", announced(from2)});
+        for (auto& b : intentBroken(checksAgain)) broken.push_back(std::move(b));
+        for (auto& b : leftAloneChanged()) broken.push_back(std::move(b));
     } else {
         if (flow().success ? shown.successes != 1 : !through)
             broken.push_back({"its success shown " + std::to_string(shown.successes) + " times" +

@@ -210,9 +210,27 @@ std::vector<Break> Judge::pagedListsBroken() {
                               " rows, not two full pages of " + std::to_string(list.page) + " and part of a third"});
         if (const auto differ = listDiffers(expected))
             broken.push_back({std::string(list.name) + " does not show every row once, in order", *differ});
+        // Read again with its second page cut short (a row the service filtered out, its total kept):
+        // the list still reads on to the part-full page past it.
+        backToList();
+        if (!run(list.to, failed)) continue;
+        drain(now());
+        demo->service()->setNextShortPage(list.path, 1);
+        const auto shown = listReadToItsEnd(expected);
+        if (const auto differ = rowsDiffer(shown, expected); differ && !showsAllButOne(shown, expected))
+            broken.push_back({std::string(list.name) + " stops at its second page cut short", *differ});
     }
     backToList();
     return broken;
+}
+
+bool showsAllButOne(const Rows& shown, const Rows& expected) {
+    for (std::size_t left = 0; left < expected.size(); ++left) {
+        auto but = expected;
+        but.erase(but.begin() + std::ptrdiff_t(left));
+        if (!rowsDiffer(shown, but)) return true;
+    }
+    return false;
 }
 
 std::optional<std::string> Judge::listDiffers(const Rows& expected) {
@@ -236,12 +254,7 @@ std::vector<Break> Judge::shortPageBroken(const Strike& strike) {
     if (listShown(expected).empty()) return {};
     const auto shown = listReadToItsEnd(expected);
     const auto differ = rowsDiffer(shown, expected);
-    if (!differ) return {};
-    for (std::size_t left = 0; left < expected.size(); ++left) {
-        auto but = expected;
-        but.erase(but.begin() + std::ptrdiff_t(left));
-        if (!rowsDiffer(shown, but)) return {};
-    }
+    if (!differ || showsAllButOne(shown, expected)) return {};
     return {{std::string(list->name) + " stops at a page cut short", *differ + "\n" + session->dump()}};
 }
 

@@ -649,9 +649,6 @@ Lines wifiReadAgain(Lines opening) {
                     "tap secureTextEntryButton", "tap ensureButton", "wait-for 设置WIFI成功", "alert 确定"}});
 }
 
-// Where the world's gateway stands, as its seed places it.
-constexpr const char* kGatewayPlace = "中关村大街1号";
-
 std::vector<Variant> deviceVariants() {
     std::vector<Variant> all;
     for (const auto* title : {"多日未开锁", "钥匙开锁", "门未关好"}) {
@@ -767,7 +764,7 @@ std::vector<Variant> deviceVariants() {
             .flow = "set a gateway's Wi-Fi",
             .name = name,
             .act = joined({region, edit}),
-            .intent = {gatewayAs(D::kGatewayAddress, "阳台网关", address ? address : kGatewayPlace, regionCode)},
+            .intent = {gatewayAs(D::kGatewayAddress, "阳台网关", address ? address : "", regionCode)},
             .success = "修改成功",
             .shows = {listShows("the gateway's remark",
                                 [](const Truth& truth) {

@@ -105,6 +105,8 @@ Rows tableRows(platform::ui::TableView& table);
 bool rowHolds(const std::string& row, const std::string& text);
 // Where the rows shown differ from the rows expected (nothing when each shows once, in order).
 std::optional<std::string> rowsDiffer(const Rows& shown, const Rows& expected);
+// Whether the rows shown are those expected but one, each once, in order (a row the service left out).
+bool showsAllButOne(const Rows& shown, const Rows& expected);
 
 // What the service says when it has ended the session.
 inline constexpr const char* kSessionLostText = "登录失效";
