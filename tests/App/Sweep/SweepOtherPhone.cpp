@@ -104,12 +104,16 @@ const std::vector<OtherPhoneChange> kOtherPhone = {
      .change = asks("node/edit.do", D::kGatewayAddress, kGateway, {{"remark_name", "北屋网关"}}),
      .readBy = "wait-for WiFi设置",
      .shows = {viewShows("the gateway's remark", "remarkNameTextField", gatewayRemark)}},
-    // The details save the remark typed, and the region as the service holds it: not the one they read.
+    // The details save what was typed, and the street or the region as the service holds it: not the
+    // one they read.
     {.flow = "set a gateway's Wi-Fi: its remark alone saved",
-     .does = "moves the gateway to another region and street while its details show",
+     .does = "moves the gateway to another street while its details show",
      .before = "clear remarkNameTextField",
-     .change = asks("node/edit.do", D::kGatewayAddress, kGateway,
-                    {{"region_code", "330106"}, {"address", "文二路 1 号"}})},
+     .change = asks("node/edit.do", D::kGatewayAddress, kGateway, {{"address", "文二路 1 号"}})},
+    {.flow = "set a gateway's Wi-Fi: its remark and address saved",
+     .does = "moves the gateway to another region while its details show",
+     .before = "clear remarkNameTextField",
+     .change = asks("node/edit.do", D::kGatewayAddress, kGateway, {{"region_code", "330106"}})},
     // The lock's home read again by a pull: its settings, shown before, show the name the service now
     // answers.
     {.flow = "set a lock's address",
