@@ -717,7 +717,8 @@ Intent gatewayAs(std::string node, std::string name, std::string place, std::str
     // An empty place or region: as it was before the act.
     return rowsBecome("the gateway named " + name + " at " + (place.empty() ? "its place as it was" : place) +
                           " in region " + (region.empty() ? "as it was" : region),
-                      kGatewayPlaced, std::move(node), [name, place, region](const Rows& before, const Truth&) {
+                      kGatewayPlaced, std::move(node),
+                      [name, place, region](const Rows& before, const Truth&) {
                           const std::string row = before.empty() ? "" : before[0];
                           const auto in = row.rfind(" in region ");
                           const auto at = row.find(" at ");

@@ -120,7 +120,8 @@ const std::vector<OtherPhoneChange> kOtherPhone = {
      .does = "renames the lock while its settings show",
      .before = "scroll 门锁地址",
      .change = asks("lock/edit.do", D::kLockAddress, kLock, {{"op_type", "0"}, {"remark_name", "北屋门"}}),
-     .then = {"tap 主页", "wait-for unlockButton", "refresh", "wait-gone <busy>", "tap 设置", "wait-for 门锁设置"},
+     .then = {"tap 主页", "wait-for unlockButton", "refresh", "wait-gone <busy>", "tap 设置",
+              "wait-for 门锁设置"},
      .readBy = "scroll 门锁地址",
      .shows = {rowShows("the lock's name in its settings", "门锁名称",
                         nameListed(kDemoUser, D::kLockAddress))}},
@@ -226,6 +227,18 @@ std::vector<Break> Judge::withOtherPhone(const OtherPhoneChange& change) {
     const auto shown = whatWasShown(from, announcements.size());
     const auto all = announced(from);
     const bool told = shown.reports > 0 || failureScreen();
+    // A run that goes through: its success shown once and no failure, what the user means made so, and
+    // nothing beyond what the flow may change.
+    const auto wentThrough = [&](const char* how, bool ran, const Shown& seen, const std::string& said,
+                                 const std::vector<Check>& meant) {
+        if (flow().success ? seen.successes != 1 : !ran)
+            broken.push_back({std::string(how) + "its success shown " + std::to_string(seen.successes) +
+                                  " times" + (ran ? "" : ", stopped at " + failed),
+                              said});
+        if (seen.reports + seen.layer > 0) broken.push_back({std::string(how) + "it showed a failure", said});
+        for (auto& b : intentBroken(meant)) broken.push_back(std::move(b));
+        for (auto& b : leftAloneChanged()) broken.push_back(std::move(b));
+    };
     if (change.removes) {
         if (shown.successes > 0)
             broken.push_back({"it showed its success on what the other phone took away", all});
@@ -238,33 +251,20 @@ std::vector<Break> Judge::withOtherPhone(const OtherPhoneChange& change) {
         // The change told, and nothing sent: the user confirms, does again what the flow does and saves
         // again, over what the screen now shows. That save goes, once, and sends back nothing the
         // other phone changed.
-        const auto from2 = announcements.size();
+        const auto again = announcements.size();
         deadline = now() + kLongest;
         inFaultedAct = true;
         run({std::string("?alert ") + AlertViewHelp::kButton}, failed);
         // What the user means now is read from what the screen shows now.
         noteHeld();
-        const auto checksAgain = intentChecks();
-        const bool through2 = run(Lines(at, lines.end()), failed);
+        const auto meantNow = intentChecks();
+        const bool ran = run(Lines(at, lines.end()), failed);
         inFaultedAct = false;
         drain(firstTouch);
-        const auto shownAgain = whatWasShown(from2, announcements.size());
-        if (flow().success ? shownAgain.successes != 1 : !through2)
-            broken.push_back({"saved again once told, its success shown " + std::to_string(shownAgain.successes) +
-                                  " times" + (through2 ? "" : ", stopped at " + failed),
-                              announced(from2)});
-        if (shownAgain.reports + shownAgain.layer > 0)
-            broken.push_back({"saved again once told, it showed a failure", announced(from2)});
-        for (auto& b : intentBroken(checksAgain)) broken.push_back(std::move(b));
-        for (auto& b : leftAloneChanged()) broken.push_back(std::move(b));
+        wentThrough("saved again once told, ", ran, whatWasShown(again, announcements.size()),
+                    announced(again), meantNow);
     } else {
-        if (flow().success ? shown.successes != 1 : !through)
-            broken.push_back({"its success shown " + std::to_string(shown.successes) + " times" +
-                                  (through ? "" : ", stopped at " + failed),
-                              all});
-        if (shown.reports + shown.layer > 0) broken.push_back({"it showed a failure", all});
-        for (auto& b : intentBroken(checks)) broken.push_back(std::move(b));
-        for (auto& b : leftAloneChanged()) broken.push_back(std::move(b));
+        wentThrough("", through, shown, all, checks);
     }
     // Nothing the other phone changed is put back as it was before (what else the flow may make of it,
     // its intents say).
