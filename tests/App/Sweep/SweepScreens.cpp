@@ -212,8 +212,13 @@ std::vector<Break> Judge::pagedListsBroken() {
             broken.push_back({std::string(list.name) + " does not show every row once, in order", *differ});
         // Read again with its second page cut short (a row the service filtered out, its total kept):
         // the list still reads on to the part-full page past it.
+        // From its top, pulled, so that its pages are read afresh.
         backToList();
-        if (!run(list.to, failed)) continue;
+        for (int i = 0; i < 12 && session->run("scroll up").ok; ++i) runFor(2);
+        if (!run(list.to, failed) || !run({"refresh", "wait-gone <busy>"}, failed)) {
+            broken.push_back({std::string(list.name) + " could not be read again", failed});
+            continue;
+        }
         drain(now());
         demo->service()->setNextShortPage(list.path, 1);
         const auto shown = listReadToItsEnd(expected);
